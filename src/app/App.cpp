@@ -1,0 +1,2 @@
+// (placeholder: being written)
+int runTivoket(int, char**) { return 0; }

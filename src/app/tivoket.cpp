@@ -1,0 +1,4 @@
+// Program entry.
+#include "app/App.h"
+
+int main(int argc, char** argv) { return runTivoket(argc, argv); }

@@ -1,0 +1,50 @@
+// Message boxes and the file-open dialog with the program's captions and button texts.
+#include "platform/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+int QtDialogs::messageBox(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                          Buttons buttons) {
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    }
+    // Boxes come up over the stay-on-top reminder windows.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (buttons == Buttons::Ok) {
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+        return Ok;
+    }
+    QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? Yes : No;
+}
+
+std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter) {
+    // "description|pattern;pattern" -> "description (pattern pattern)"
+    const int bar = filter.indexOf(QLatin1Char('|'));
+    QString qtFilter = filter;
+    if (bar >= 0) {
+        QString patterns = filter.mid(bar + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        qtFilter = filter.left(bar) + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    QFileDialog dialog(parent, title, QString(), qtFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}

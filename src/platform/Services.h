@@ -1,0 +1,22 @@
+// The platform services a window may use; app/ fills it with the real backends, tests with fakes.
+#pragma once
+
+class SettingsFile;
+class Clock;
+class SoundService;
+class ShellService;
+class PowerService;
+class NotifyArea;
+class HelpService;
+class Dialogs;
+
+struct Services {
+    SettingsFile& settings;
+    Clock& clock;
+    SoundService& sound;
+    ShellService& shell;
+    PowerService& power;
+    NotifyArea& notify;
+    HelpService& help;
+    Dialogs& dialogs;
+};

@@ -1,0 +1,66 @@
+// The settings file: typed reads with defaults and writes that raise an error the user sees.
+#pragma once
+
+#include "platform/ProfileFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+// "%s に書き込めません" with the settings file's full path.
+class SettingsWriteError : public std::runtime_error {
+public:
+    explicit SettingsWriteError(const QString& path);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class SettingsFile {
+public:
+    explicit SettingsFile(QString path);
+
+    const QString& path() const { return m_file.path(); }
+
+    QByteArray readString(const char* section, const char* key, const QByteArray& def = {}) const;
+    int readInteger(const char* section, const char* key, int def) const;
+    bool readBool(const char* section, const char* key, bool def) const;
+
+    // Each write replaces the file at once; throws SettingsWriteError when refused.
+    void writeString(const char* section, const char* key, const QByteArray& value);
+    void writeInteger(const char* section, const char* key, int value);
+    void writeBool(const char* section, const char* key, bool value);
+
+    // Many keys as one replacement of the file: all written or, on SettingsWriteError, none.
+    class Batch {
+    public:
+        void writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+        void writeInteger(const QByteArray& section, const QByteArray& key, int value);
+        void writeBool(const QByteArray& section, const QByteArray& key, bool value);
+        const std::vector<ProfileFile::Entry>& entries() const { return m_entries; }
+
+    private:
+        std::vector<ProfileFile::Entry> m_entries;
+    };
+    void commit(const Batch& batch);
+
+private:
+    ProfileFile m_file;
+};
+
+// Where the settings file lives: the executable's path with its extension replaced by
+// ".INI"; when that folder cannot be written and no such file exists there (a system-wide
+// install), $XDG_CONFIG_HOME/tivoket/<name>.INI (xdgConfigHome empty: home + "/.config").
+struct SettingsPathInput {
+    QString executablePath;   // absolute
+    bool folderWritable;      // the executable's folder
+    bool fileExists;          // the .INI beside the executable
+    QString xdgConfigHome;    // the variable's value, may be empty
+    QString home;
+};
+QString settingsPathFor(const SettingsPathInput& in);
+
+// The rule applied to this process (reads the environment and the file system).
+QString settingsPathForThisProcess();

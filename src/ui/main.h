@@ -1,0 +1,79 @@
+// The main window: the nine lists in nine tabs, the toolbar with its clock, the two
+// one-second timers and the notification-area icon.
+#pragma once
+
+#include "platform/Services.h"
+#include "schedule/ScheduleList.h"
+#include "ui/Forms.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class StringGrid;
+class TTrayIcon;
+class ReminderCheck;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(Forms& forms, Services& services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Schedule& schedule() { return m_schedule; }
+    StringGrid* grid(ListNo list) const { return m_grids[list - 1]; }
+
+    // Writes the position and the whole schedule as one replacement of the settings file.
+    // Throws SettingsWriteError.
+    void SaveIniFile();
+
+    // The end of the desktop session: saves once and ends without the exit question.
+    // Returns false (and shows the error) when the save failed.
+    bool queryEndSession();
+
+    // Components, named as they are found by objectName.
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QLabel* Label39 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // sort
+    QPushButton* BitBtn7 = nullptr;  // options
+    QPushButton* BitBtn6 = nullptr;  // About
+    QPushButton* BitBtn5 = nullptr;  // help
+    QPushButton* BitBtn2 = nullptr;  // hide
+    QPushButton* BitBtn3 = nullptr;  // exit
+    QTabWidget* PageControl1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    TTrayIcon* TrayIcon1 = nullptr;
+
+public Q_SLOTS:
+    void FormCreate();
+    void Timer1Timer();
+    void TrayIcon1DblClick();
+    void Timer2Timer();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void FormShow();
+    void BitBtn6Click();
+    void BitBtn5Click();
+    void StringGrid1Click(StringGrid* sender);
+    void BitBtn7Click();
+    void BitBtn1Click();
+
+Q_SIGNALS:
+    // The window has closed for good: the program ends.
+    void ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Forms& m_forms;
+    Services& m_services;
+    Schedule m_schedule;
+    StringGrid* m_grids[9] = {};
+};
