@@ -1,1 +1,360 @@
-// (placeholder: being written)
+// The main window: builds the toolbar, the nine tabbed grids and the timers, loads and
+// saves the schedule, and runs the clock line.
+#include "ui/main.h"
+
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/HelpService.h"
+#include "schedule/ScheduleStore.h"
+#include "schedule/SettingsFile.h"
+#include "ui/About.h"
+#include "ui/StringGrid.h"
+#include "ui/TrayIcon.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ClientWidth = 444;
+constexpr int ClientHeight = 215;
+constexpr int GridLineWidth = 2;
+
+QFont uiFont(int pixels) {
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+// Paints a cell as the grids show it: the header row in the button face colour, and a
+// grid line GridLineWidth pixels wide on the right and bottom of every cell.
+class GridCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QRect cell = option.rect;
+        if (index.row() == 0)
+            painter->fillRect(cell, option.palette.color(QPalette::Button));
+        QStyleOptionViewItem inner = option;
+        inner.rect = cell.adjusted(0, 0, -GridLineWidth, -GridLineWidth);
+        QStyledItemDelegate::paint(painter, inner, index);
+        const QColor line = option.palette.color(QPalette::Mid);
+        painter->fillRect(QRect(cell.right() - GridLineWidth + 1, cell.top(), GridLineWidth, cell.height()), line);
+        painter->fillRect(QRect(cell.left(), cell.bottom() - GridLineWidth + 1, cell.width(), GridLineWidth), line);
+    }
+};
+
+struct GridLook {
+    std::vector<int> widths;
+    int rowHeight;
+    int fontPixels;
+};
+
+GridLook lookOf(ListKind kind) {
+    switch (kind) {
+    case ListKind::Weekly:
+        return {{34, 27, 28, 263, 53}, 22, 16};
+    case ListKind::Special:
+        return {{21, 24, 21, 21, 266, 50}, 18, 12};
+    case ListKind::Everyday:
+        break;
+    }
+    return {{21, 20, 28, 21, 22, 239, 50}, 18, 12};
+}
+
+QPushButton* pictureButton(QWidget* parent, const char* name, int x, const QString& hint) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, 8, 25, 25);
+    b->setIconSize(QSize(16, 16));
+    b->setToolTip(hint);
+    b->setProperty("HelpContext", 8);
+    return b;
+}
+
+// A two-picture strip (normal, greyed) of 16 × 16 pictures side by side.
+QIcon stripIcon(const QString& resource) {
+    const QPixmap strip(resource);
+    QIcon icon;
+    if (strip.isNull())
+        return icon;
+    icon.addPixmap(strip.copy(0, 0, 16, 16), QIcon::Normal);
+    if (strip.width() >= 32)
+        icon.addPixmap(strip.copy(16, 0, 16, 16), QIcon::Disabled);
+    return icon;
+}
+
+} // namespace
+
+TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool),
+      m_forms(forms), m_services(services) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tivoket Ver2.1"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(uiFont(12));
+    setProperty("HelpContext", 1);
+    setWindowIcon(QIcon(QStringLiteral(":/shell/tivoket.png")));
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        setPalette(p);
+    }
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, ClientWidth, 41);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+
+    Panel4 = new QFrame(Panel1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setGeometry(16, 8, 169, 25);
+    Panel4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel4->setLineWidth(2);
+
+    Label39 = new QLabel(Panel4);
+    Label39->setObjectName(QStringLiteral("Label39"));
+    Label39->setGeometry(8, 6, 153, 14);
+    Label39->setAlignment(Qt::AlignCenter);
+    Label39->setFont(uiFont(12));
+
+    BitBtn1 = pictureButton(Panel1, "BitBtn1", 240, QStringLiteral("番組ソート"));
+    BitBtn7 = pictureButton(Panel1, "BitBtn7", 272, QStringLiteral("オプション"));
+    BitBtn6 = pictureButton(Panel1, "BitBtn6", 296, QStringLiteral("バージョン情報"));
+    BitBtn5 = pictureButton(Panel1, "BitBtn5", 335, QStringLiteral("ヘルプ （[F1]キーでも表示）"));
+    BitBtn2 = pictureButton(Panel1, "BitBtn2", 360, QStringLiteral("窓を閉じる"));
+    BitBtn3 = pictureButton(Panel1, "BitBtn3", 392, QStringLiteral("終了"));
+    BitBtn1->setIcon(stripIcon(QStringLiteral(":/shell/sort.png")));
+    BitBtn7->setIcon(stripIcon(QStringLiteral(":/shell/options.png")));
+    BitBtn6->setIcon(QIcon(QStringLiteral(":/shell/about.png")));
+    BitBtn5->setIcon(stripIcon(QStringLiteral(":/shell/help.png")));
+    BitBtn2->setIcon(stripIcon(QStringLiteral(":/shell/hide.png")));
+    BitBtn3->setIcon(stripIcon(QStringLiteral(":/shell/exit.png")));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 41, ClientWidth, ClientHeight - 41);
+    PageControl1->setProperty("HelpContext", 6);
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QStringLiteral("TabSheet%1").arg(n));
+        if (n != EverydayList)
+            sheet->setProperty("HelpContext", 6);
+        PageControl1->addTab(sheet, QString::fromLatin1(tabCaptionOf(n)));
+
+        ScheduleList& list = m_schedule.list(n);
+        const GridLook look = lookOf(list.kind());
+        auto* grid = new StringGrid(sheet);
+        grid->setObjectName(QStringLiteral("StringGrid%1").arg(n));
+        grid->Tag = static_cast<int>(list.kind());
+        grid->setGeometry(0, 0, 436, 147);
+        grid->setFont(uiFont(look.fontPixels));
+        grid->setToolTip(QStringLiteral("クリックして編集"));
+        grid->setShowGrid(false);
+        grid->setItemDelegate(new GridCellDelegate(grid));
+        grid->setWordWrap(false);
+        QPalette p = grid->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::HighlightedText));
+        grid->setPalette(p);
+        grid->setList(&list);
+        QHeaderView* columns = grid->horizontalHeader();
+        columns->setMinimumSectionSize(1);
+        columns->setSectionResizeMode(QHeaderView::Fixed);
+        for (int c = 0; c < static_cast<int>(look.widths.size()); ++c)
+            columns->resizeSection(c, look.widths[static_cast<size_t>(c)] + GridLineWidth);
+        QHeaderView* rows = grid->verticalHeader();
+        rows->setMinimumSectionSize(1);
+        rows->setSectionResizeMode(QHeaderView::Fixed);
+        rows->setDefaultSectionSize(look.rowHeight + GridLineWidth);
+        if (n == FirstList)
+            grid->setTabMovesBetweenCells(false);
+        connect(grid, &StringGrid::Click, this, &TForm1::StringGrid1Click);
+        m_grids[n - 1] = grid;
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setTimerType(Qt::PreciseTimer);
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+
+    TrayIcon1 = new TTrayIcon(m_services.notify, this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    connect(TrayIcon1, &TTrayIcon::OnDblClick, this, &TForm1::TrayIcon1DblClick);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+
+    BitBtn5->setFocus();
+
+    FormCreate();
+    Timer1->start();
+    Timer2->start();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    SettingsFile& settings = m_services.settings;
+    const int top = settings.readInteger("MainForm", "Top", 30);
+    const int left = settings.readInteger("MainForm", "Left", 30);
+    move(left, top);
+    const bool startUp = settings.readBool("OPTION", "StartUp", false);
+    loadSchedule(settings, m_schedule);
+    for (ListNo n = FirstList; n <= LastList; ++n)
+        m_schedule.list(n).writeHeader();
+    selectTodaysTab();
+    Timer2Timer();
+    if (!startUp)
+        show();
+}
+
+void TForm1::selectTodaysTab() {
+    // Qt counts Monday as 1 and Sunday as 7; the tabs start with Sunday.
+    const int dayOfWeek = m_services.clock.now().date().dayOfWeek();
+    PageControl1->setCurrentIndex(dayOfWeek % 7);
+}
+
+void TForm1::SaveIniFile() { saveSchedule(m_services.settings, pos(), m_schedule); }
+
+// Called once a second: the reminder check.
+void TForm1::Timer1Timer() {}
+
+// Called on a double click on the notification-area icon.
+void TForm1::TrayIcon1DblClick() {
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    show();  // FormShow runs from the show event
+}
+
+void TForm1::Timer2Timer() {
+    const QDateTime now = m_services.clock.now();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    QColor colour = Qt::black;
+    if (date.dayOfWeek() == Qt::Sunday)
+        colour = QColor(255, 0, 0);
+    else if (date.dayOfWeek() == Qt::Saturday)
+        colour = QColor(0, 0, 128);
+    QPalette p = Label39->palette();
+    p.setColor(QPalette::WindowText, colour);
+    Label39->setPalette(p);
+
+    const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    Label39->setText(QString::asprintf("%04d / %02d / %02d   %02d : %02d  %s", date.year(), date.month(), date.day(),
+                                       hour12, time.minute(), time.hour() < 12 ? "AM" : "PM"));
+}
+
+void TForm1::BitBtn2Click() { hide(); }
+
+void TForm1::BitBtn3Click() {
+    const int answer = m_services.dialogs.messageBox(
+        this, QStringLiteral("Tivoket"),
+        QStringLiteral("　　Tivoketを終了します。\n\n（番組時間のお知らせができなくなります。）"),
+        Dialogs::Icon::Information, Dialogs::Buttons::YesNo);
+    if (answer == Dialogs::Yes)
+        close();
+}
+
+void TForm1::FormShow() {
+    selectTodaysTab();
+    raise();
+    activateWindow();
+}
+
+void TForm1::BitBtn6Click() {
+    QWidget* about = m_forms.AboutBox;
+    if (!about)
+        return;
+    about->show();
+    about->raise();
+    about->activateWindow();
+}
+
+void TForm1::BitBtn5Click() { m_services.help.showContents(); }
+
+// Called on a click on a data cell of any of the nine grids, and on a keyboard move in one.
+void TForm1::StringGrid1Click([[maybe_unused]] StringGrid* sender) {}
+
+void TForm1::BitBtn7Click() {}
+
+void TForm1::BitBtn1Click() {}
+
+bool TForm1::queryEndSession() {
+    if (m_ended)
+        return true;
+    try {
+        SaveIniFile();
+    } catch (const SettingsWriteError& e) {
+        m_services.dialogs.error(this, e.message());
+        return false;
+    }
+    end();
+    return true;
+}
+
+void TForm1::terminate() {
+    if (m_ended)
+        return;
+    try {
+        SaveIniFile();
+    } catch (const SettingsWriteError& e) {
+        std::fprintf(stderr, "tivoket: %s\n", e.message().toLocal8Bit().constData());
+    }
+    end();
+}
+
+void TForm1::end() {
+    m_ended = true;
+    Timer1->stop();
+    Timer2->stop();
+    hide();
+    Q_EMIT ended();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (m_ended) {
+        event->accept();
+        return;
+    }
+    try {
+        SaveIniFile();
+    } catch (const SettingsWriteError& e) {
+        event->ignore();
+        m_services.dialogs.error(this, e.message());
+        return;
+    }
+    event->accept();
+    end();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}

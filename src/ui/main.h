@@ -31,8 +31,11 @@ public:
     void SaveIniFile();
 
     // The end of the desktop session: saves once and ends without the exit question.
-    // Returns false (and shows the error) when the save failed.
+    // Returns false (and shows the error, and keeps running) when the save failed.
     bool queryEndSession();
+    // A termination signal: saves once (a failure goes to stderr) and ends in any case.
+    void terminate();
+    bool hasEnded() const { return m_ended; }
 
     // Components, named as they are found by objectName.
     QFrame* Panel1 = nullptr;
@@ -72,8 +75,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void selectTodaysTab();
+    void end();
+
     Forms& m_forms;
     Services& m_services;
     Schedule m_schedule;
     StringGrid* m_grids[9] = {};
+    bool m_ended = false;
 };
