@@ -7,7 +7,9 @@
 #include "platform/HelpService.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
+#include "schedule/Sort.h"
 #include "ui/About.h"
+#include "ui/Config.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
 
@@ -301,9 +303,22 @@ void TForm1::BitBtn5Click() { m_services.help.showContents(); }
 // Called on a click on a data cell of any of the nine grids, and on a keyboard move in one.
 void TForm1::StringGrid1Click([[maybe_unused]] StringGrid* sender) {}
 
-void TForm1::BitBtn7Click() {}
+void TForm1::BitBtn7Click() {
+    QWidget* options = m_forms.Form5;
+    if (!options)
+        return;
+    options->show();  // loads the stored options when it was hidden
+    options->raise();
+    options->activateWindow();
+}
 
-void TForm1::BitBtn1Click() {}
+void TForm1::BitBtn1Click() {
+    const ListNo list = PageControl1->currentIndex() + 1;
+    if (!m_services.dialogs.confirm(this, sortQuestion(list)))
+        return;
+    SortGrid(m_schedule.list(list));
+    SaveIniFile();
+}
 
 bool TForm1::queryEndSession() {
     if (m_ended)
