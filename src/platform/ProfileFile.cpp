@@ -1,1 +1,478 @@
-// (placeholder: being written)
+// The profile-file reader and writer: the Windows INI conventions over raw bytes, and
+// atomic, durable replacement of the file on every write.
+#include "platform/ProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using View = QByteArrayView;
+
+const View crlf("\r\n", 2);
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+View trimBlanks(View v) {
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+// A CP932 lead byte: the byte after it is a trail byte and must not be case-folded.
+bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Section and key names compare without regard to ASCII case.
+bool sameName(View a, View b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (isLeadByte(static_cast<unsigned char>(a[i]))) {
+            if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1]))
+                return false;
+            ++i;
+        } else if (foldAscii(a[i]) != foldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t hashName(View v, std::size_t seed) {
+    std::size_t h = 1469598103934665603ull ^ (seed * 1099511628211ull);
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        char c = v[i];
+        if (isLeadByte(static_cast<unsigned char>(c))) {
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            if (++i == v.size())
+                break;
+            c = v[i];
+        } else {
+            c = foldAscii(c);
+        }
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Splits content into lines; CR, LF and CRLF all end a line.
+class LineSplitter {
+public:
+    explicit LineSplitter(View content)
+        : m_p(content.data()), m_end(content.data() + content.size()), m_cr(find('\r')), m_lf(find('\n')) {}
+
+    bool next(View& text, View& eol) {
+        if (m_p == m_end)
+            return false;
+        if (m_cr < m_p)
+            m_cr = find('\r');
+        if (m_lf < m_p)
+            m_lf = find('\n');
+        const char* stop = m_cr < m_lf ? m_cr : m_lf;
+        text = View(m_p, stop - m_p);
+        const char* after = stop;
+        if (stop != m_end)
+            after += (*stop == '\r' && stop + 1 != m_end && stop[1] == '\n') ? 2 : 1;
+        eol = View(stop, after - stop);
+        m_p = after;
+        return true;
+    }
+
+private:
+    const char* find(char c) const {
+        if (m_p == m_end)
+            return m_end;
+        const void* hit = std::memchr(m_p, c, static_cast<std::size_t>(m_end - m_p));
+        return hit ? static_cast<const char*>(hit) : m_end;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    const char* m_cr;  // the next '\r' at or after m_p, or m_end (recomputed once passed)
+    const char* m_lf;
+};
+
+struct Classified {
+    enum Kind { Other, Section, Key } kind = Other;
+    View name;
+    qsizetype valueAt = 0;  // Key: offset of the value, just behind '='
+};
+
+Classified classify(View line) {
+    qsizetype i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    if (i < line.size() && line[i] == '[') {
+        const qsizetype close = line.indexOf(']', i + 1);
+        if (close >= 0)
+            return {Classified::Section, trimBlanks(line.sliced(i + 1, close - i - 1)), 0};
+    }
+    const qsizetype eq = line.indexOf('=');
+    if (eq >= 0)
+        return {Classified::Key, trimBlanks(line.first(eq)), eq + 1};
+    return {};
+}
+
+QByteArray cleanValue(View raw) {
+    View v = trimBlanks(raw);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.sliced(1, v.size() - 2);
+    if (v.size() > ProfileFile::MaxValueBytes)
+        v = v.first(ProfileFile::MaxValueBytes);
+    return v.toByteArray();
+}
+
+// The content as linked line records with an index of its first sections and their first
+// keys, so that any number of writes costs one pass over the content plus one per write.
+// Line texts are views into the content and the written entries, which must outlive it.
+class Document {
+public:
+    Document(View content, std::size_t expectedWrites) {
+        m_lines.reserve(static_cast<std::size_t>(content.size() / 8) + expectedWrites + 16);
+        LineSplitter split(content);
+        View text;
+        View eol;
+        int current = -1;  // section whose keys are indexed; -1 outside any first section
+        std::size_t keys = 0;
+        while (split.next(text, eol)) {
+            const Classified c = classify(text);
+            const int at = append(Line{text, {}, {}, eol, -1, -1, {}, c.valueAt});
+            if (c.kind == Classified::Section) {
+                current = findSection(c.name) < 0 ? addSection(c.name, at) : -1;
+            } else if (c.kind == Classified::Key && current >= 0) {
+                Line& line = m_lines[static_cast<std::size_t>(at)];
+                line.section = current;
+                line.name = c.name;
+                m_sections[static_cast<std::size_t>(current)].lastLine = at;
+                ++keys;
+            }
+        }
+        rehash(keys + expectedWrites);
+        for (std::size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].section >= 0 && findKey(m_lines[i].section, m_lines[i].name) < 0)
+                insertKey(static_cast<int>(i));
+    }
+
+    void apply(View section, View key, View value) {
+        int s = findSection(section);
+        if (s < 0)
+            s = addSection(section, insertAfter(m_tail, Line{View("[", 1), section, View("]", 1), crlf, -1, -1, {}, 0}));
+        const int k = findKey(s, key);
+        if (k >= 0) {
+            Line& line = m_lines[static_cast<std::size_t>(k)];
+            line.p1 = line.p1.first(line.valueAt);
+            line.p3 = value;
+            return;
+        }
+        Section& sec = m_sections[static_cast<std::size_t>(s)];
+        const int n = insertAfter(sec.lastLine, Line{key, View("=", 1), value, crlf, -1, s, key, key.size()});
+        m_sections[static_cast<std::size_t>(s)].lastLine = n;
+        if ((m_keys + 1) * 2 > m_slots.size())
+            rehash(m_keys * 2 + 16);
+        insertKey(n);
+    }
+
+    QByteArray serialise() const {
+        qsizetype total = 0;
+        for (int i = m_head; i >= 0; i = m_lines[static_cast<std::size_t>(i)].next) {
+            const Line& l = m_lines[static_cast<std::size_t>(i)];
+            total += l.p1.size() + l.p2.size() + l.p3.size() + l.eol.size();
+        }
+        QByteArray out;
+        out.reserve(total);
+        for (int i = m_head; i >= 0; i = m_lines[static_cast<std::size_t>(i)].next) {
+            const Line& l = m_lines[static_cast<std::size_t>(i)];
+            out.append(l.p1).append(l.p2).append(l.p3).append(l.eol);
+        }
+        return out;
+    }
+
+private:
+    struct Line {
+        View p1, p2, p3;  // the line's text is p1 + p2 + p3
+        View eol;
+        int next = -1;
+        int section = -1;  // for an indexed key line: its section
+        View name;         // for an indexed key line: the key name
+        qsizetype valueAt = 0;  // key lines: where p1 stops being the key part (behind '=')
+    };
+    struct Section {
+        View name;
+        int lastLine;  // the header, or the last key line of the section
+    };
+
+    int append(Line line) {
+        const int at = static_cast<int>(m_lines.size());
+        m_lines.push_back(line);
+        if (m_tail >= 0)
+            m_lines[static_cast<std::size_t>(m_tail)].next = at;
+        else
+            m_head = at;
+        m_tail = at;
+        return at;
+    }
+
+    int insertAfter(int after, Line line) {
+        if (after < 0)
+            return append(line);
+        Line& prev = m_lines[static_cast<std::size_t>(after)];
+        if (prev.eol.isEmpty())
+            prev.eol = crlf;  // the file had no final line break
+        line.next = prev.next;
+        const int at = static_cast<int>(m_lines.size());
+        m_lines.push_back(line);
+        m_lines[static_cast<std::size_t>(after)].next = at;
+        if (m_tail == after)
+            m_tail = at;
+        return at;
+    }
+
+    int addSection(View name, int headerLine) {
+        m_sections.push_back({name, headerLine});
+        m_lastSection = static_cast<int>(m_sections.size()) - 1;
+        return m_lastSection;
+    }
+
+    int findSection(View name) {
+        if (m_lastSection >= 0 && sameName(m_sections[static_cast<std::size_t>(m_lastSection)].name, name))
+            return m_lastSection;
+        for (std::size_t i = 0; i < m_sections.size(); ++i)
+            if (sameName(m_sections[i].name, name))
+                return m_lastSection = static_cast<int>(i);
+        return -1;
+    }
+
+    std::size_t slotOf(int section, View name) const {
+        return hashName(name, static_cast<std::size_t>(section) + 1) & (m_slots.size() - 1);
+    }
+
+    int findKey(int section, View name) const {
+        for (std::size_t i = slotOf(section, name);; i = (i + 1) & (m_slots.size() - 1)) {
+            const int at = m_slots[i];
+            if (at < 0)
+                return -1;
+            const Line& l = m_lines[static_cast<std::size_t>(at)];
+            if (l.section == section && sameName(l.name, name))
+                return at;
+        }
+    }
+
+    void insertKey(int line) {
+        const Line& l = m_lines[static_cast<std::size_t>(line)];
+        std::size_t i = slotOf(l.section, l.name);
+        while (m_slots[i] >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = line;
+        ++m_keys;
+    }
+
+    void rehash(std::size_t keys) {
+        std::size_t size = 16;
+        while (size < keys * 2)
+            size *= 2;
+        std::vector<int> old;
+        old.swap(m_slots);
+        m_slots.assign(size, -1);
+        m_keys = 0;
+        for (const int at : old)
+            if (at >= 0)
+                insertKey(at);
+    }
+
+    std::vector<Line> m_lines;
+    int m_head = -1;
+    int m_tail = -1;
+    std::vector<Section> m_sections;  // the first section of each name, in file order
+    int m_lastSection = -1;           // writes come grouped by section
+    std::vector<int> m_slots;         // open addressing over indexed key lines
+    std::size_t m_keys = 0;
+};
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult readWhole(const QByteArray& path, QByteArray& out) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    // One byte more than the size, so that a single read normally reaches the end.
+    out.resize(static_cast<qsizetype>(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == out.size())
+            out.resize(got + 4096);  // the file may have grown since fstat
+        const ssize_t n = ::read(fd, out.data() + got, static_cast<std::size_t>(out.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    out.resize(got);
+    return ReadResult::Ok;
+}
+
+bool writeFully(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void syncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);  // the rename is done either way; this only makes it durable sooner
+        ::close(fd);
+    }
+}
+
+// The file a write replaces: a symbolic link's target, so that the link stays a link.
+QByteArray targetPath(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.constData(), resolved))
+            return QByteArray(resolved);
+    }
+    return path;
+}
+
+// Replaces the file at target with content through a temporary file in the same folder.
+bool replaceFile(const QByteArray& target, const QByteArray& content, const struct stat* old) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? target.first(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
+    const QByteArray base = slash >= 0 ? target.sliced(slash + 1) : target;
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "/." + base + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    bool ok = writeFully(fd, content);
+    if (ok && old)
+        ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+} // namespace
+
+ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
+
+std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QByteArray& key) const {
+    QByteArray content;
+    if (readWhole(nativePath(m_path), content) != ReadResult::Ok)
+        return std::nullopt;
+    return readFrom(content, section, key);
+}
+
+bool ProfileFile::write(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
+    return writeAll({Entry{section, key, value}});
+}
+
+bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
+    if (entries.empty())
+        return true;
+    const QByteArray target = targetPath(nativePath(m_path));
+
+    QByteArray content;
+    struct stat st {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists) {
+        // rename() would replace a read-only file in a writable folder; refuse it here.
+        if (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0)
+            return false;
+        if (readWhole(target, content) != ReadResult::Ok)
+            return false;  // writing without the old content would lose it
+    } else {
+        if (errno != ENOENT)
+            return false;
+        // The first write into a fallback folder that does not exist yet.
+        const QString folder = QFileInfo(QFile::decodeName(target)).absolutePath();
+        if (!QDir().mkpath(folder))
+            return false;
+    }
+
+    Document doc(content, entries.size());
+    for (const Entry& e : entries)
+        doc.apply(e.section, e.key, e.value);
+    return replaceFile(target, doc.serialise(), exists ? &st : nullptr);
+}
+
+std::optional<QByteArray> ProfileFile::readFrom(const QByteArray& content, const QByteArray& section,
+                                                const QByteArray& key) {
+    LineSplitter split(content);
+    View text;
+    View eol;
+    bool inSection = false;
+    while (split.next(text, eol)) {
+        const Classified c = classify(text);
+        if (c.kind == Classified::Section) {
+            if (inSection)
+                return std::nullopt;  // only the first section of that name counts
+            inSection = sameName(c.name, section);
+        } else if (c.kind == Classified::Key && inSection && sameName(c.name, key)) {
+            return cleanValue(text.sliced(c.valueAt));
+        }
+    }
+    return std::nullopt;
+}
+
+void ProfileFile::applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
+                          const QByteArray& value) {
+    Document doc(content, 1);
+    doc.apply(section, key, value);
+    content = doc.serialise();
+}

@@ -30,7 +30,7 @@ public:
     // Writes the header captions into row 0.
     void writeHeader();
 
-    // QAbstractTableModel: DisplayRole decodes the bytes for display.
+    // QAbstractTableModel: DisplayRole decodes the bytes for display; UserRole gives them raw.
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -1,1 +1,40 @@
-// (placeholder: being written)
+// The nine lists to and from the settings file, in the one key order the file uses.
+#include "schedule/ScheduleStore.h"
+
+namespace {
+
+QByteArray keyOf(int row, Field field) {
+    return QByteArray::number(row) + '-' + fieldName(field);
+}
+
+} // namespace
+
+void loadSchedule(const SettingsFile& settings, Schedule& schedule) {
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        ScheduleList& list = schedule.list(n);
+        const std::vector<Field>& fields = fieldsOf(list.kind());
+        for (int row = 1; row <= DataRows; ++row)
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                list.setCell(row, static_cast<int>(c),
+                             settings.readString(sectionOf(n), keyOf(row, fields[c]).constData()));
+    }
+}
+
+SettingsFile::Batch scheduleBatch(QPoint mainWindowTopLeft, const Schedule& schedule) {
+    SettingsFile::Batch batch;
+    batch.writeInteger(QByteArrayLiteral("MainForm"), QByteArrayLiteral("Top"), mainWindowTopLeft.y());
+    batch.writeInteger(QByteArrayLiteral("MainForm"), QByteArrayLiteral("Left"), mainWindowTopLeft.x());
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        const ScheduleList& list = schedule.list(n);
+        const QByteArray section(sectionOf(n));
+        const std::vector<Field>& fields = fieldsOf(list.kind());
+        for (int row = 1; row <= DataRows; ++row)
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                batch.writeString(section, keyOf(row, fields[c]), list.cell(row, static_cast<int>(c)));
+    }
+    return batch;
+}
+
+void saveSchedule(SettingsFile& settings, QPoint mainWindowTopLeft, const Schedule& schedule) {
+    settings.commit(scheduleBatch(mainWindowTopLeft, schedule));
+}

@@ -1,1 +1,64 @@
-// (placeholder: being written)
+// Typed reads and writes of the settings file; a refused write becomes SettingsWriteError.
+#include "schedule/SettingsFile.h"
+
+#include "schedule/Numbers.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString absolute(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
+
+QByteArray boolText(bool value) { return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); }
+
+} // namespace
+
+SettingsWriteError::SettingsWriteError(const QString& path)
+    : std::runtime_error(QStringLiteral("%1 に書き込めません").arg(path).toStdString()),
+      m_message(QStringLiteral("%1 に書き込めません").arg(path)) {}
+
+SettingsFile::SettingsFile(QString path) : m_file(absolute(path)) {}
+
+QByteArray SettingsFile::readString(const char* section, const char* key, const QByteArray& def) const {
+    return m_file.read(QByteArray(section), QByteArray(key)).value_or(def);
+}
+
+int SettingsFile::readInteger(const char* section, const char* key, int def) const {
+    const std::optional<QByteArray> text = m_file.read(QByteArray(section), QByteArray(key));
+    return text ? Numbers::profileInt(*text, def) : def;
+}
+
+bool SettingsFile::readBool(const char* section, const char* key, bool def) const {
+    const std::optional<QByteArray> text = m_file.read(QByteArray(section), QByteArray(key));
+    return text ? Numbers::profileBool(*text, def) : def;
+}
+
+void SettingsFile::writeString(const char* section, const char* key, const QByteArray& value) {
+    if (!m_file.write(QByteArray(section), QByteArray(key), value))
+        throw SettingsWriteError(path());
+}
+
+void SettingsFile::writeInteger(const char* section, const char* key, int value) {
+    writeString(section, key, QByteArray::number(value));
+}
+
+void SettingsFile::writeBool(const char* section, const char* key, bool value) {
+    writeString(section, key, boolText(value));
+}
+
+void SettingsFile::Batch::writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
+    m_entries.push_back({section, key, value});
+}
+
+void SettingsFile::Batch::writeInteger(const QByteArray& section, const QByteArray& key, int value) {
+    writeString(section, key, QByteArray::number(value));
+}
+
+void SettingsFile::Batch::writeBool(const QByteArray& section, const QByteArray& key, bool value) {
+    writeString(section, key, boolText(value));
+}
+
+void SettingsFile::commit(const Batch& batch) {
+    if (!m_file.writeAll(batch.entries()))
+        throw SettingsWriteError(path());
+}
