@@ -1,4 +1,171 @@
 // The reminder popup: names the programme and its channel, plays the sound, offers watch / snooze / skip.
 #include "reminder/info.h"
 
-TForm2::TForm2(Forms& forms, Services& services, QWidget* parent) : QWidget(parent), m_forms(forms), m_services(services) {}
+#include "platform/Cp932.h"
+#include "platform/SoundService.h"
+#include "reminder/extend.h"
+#include "reminder/info2.h"
+#include "schedule/Numbers.h"
+#include "schedule/SettingsFile.h"
+#include "ui/Shape.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+QFont formFont(int pixelSize, bool bold) {
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLabel* makeLine(QWidget* parent, const char* name, int top) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);  // titles are the user's text, never markup
+    label->setFont(formFont(15, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(128, 0, 128));
+    label->setPalette(palette);
+    label->move(24, top);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_forms(forms),
+      m_services(services) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Tivoket"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setProperty("HelpContext", 9);
+    setFont(formFont(12, false));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 0));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFixedSize(410, 170);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(288, 14, 100, 137);
+    Image1->setPixmap(Shape::picture(QStringLiteral("girl-pointing.png")));
+
+    // Made after the picture, so a long title runs over it rather than under it.
+    Label1 = makeLine(this, "Label1", 40);
+    Label2 = makeLine(this, "Label2", 64);
+
+    Button1 = makeButton(this, "Button1", QStringLiteral("見　る"), QRect(24, 112, 73, 25));
+    Button3 = makeButton(this, "Button3", QStringLiteral("時間延長"), QRect(120, 112, 65, 25));
+    Button2 = makeButton(this, "Button2", QStringLiteral("見ない"), QRect(208, 112, 65, 25));
+    setTabOrder(Button1, Button3);
+    setTabOrder(Button3, Button2);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);  // a coarse timer may be 5 % late: 4 minutes in 90
+    Timer1->setInterval(0);
+    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+
+    Shape::applyRounded(*this);
+}
+
+void TForm2::Show() {
+    show();
+    raise();
+    activateWindow();
+    // An open snooze dialog stays above the popup that was just raised.
+    if (m_forms.Form7 && m_forms.Form7->isVisible())
+        m_forms.Form7->raise();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    fitLabels();
+    FormShow();
+}
+
+void TForm2::FormShow() {
+    const QByteArray wave = m_services.settings.readString("OPTION", "Wave");
+    // An off switch: 1 (also a missing key) means silent.
+    if (!m_services.settings.readBool("OPTION", "WavOnOff", true))
+        m_services.sound.play(wave);
+}
+
+void TForm2::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    Shape::paintOutline(*this);
+}
+
+bool TForm2::event(QEvent* event) {
+    // Posted when a label's text changes while the popup is visible.
+    if (event->type() == QEvent::LayoutRequest)
+        fitLabels();
+    return QWidget::event(event);
+}
+
+void TForm2::fitLabels() {
+    Label1->adjustSize();
+    Label2->adjustSize();
+}
+
+void TForm2::Button1Click() {
+    if (m_forms.Form3)
+        m_forms.Form3->Show();
+    hide();
+}
+
+void TForm2::Button2Click() { hide(); }
+
+void TForm2::Button3Click() {
+    TForm7* dialog = m_forms.Form7;
+    if (!dialog)
+        return;
+    // Keeps the dialog above this stay-on-top window as long as it is open.
+    dialog->winId();
+    if (QWindow* window = dialog->windowHandle())
+        window->setTransientParent(windowHandle());
+    if (dialog->exec() != 1)
+        return;
+    const int minutes =
+        Numbers::toIntDef(Cp932::encode(dialog->ComboBox1->currentText()).value_or(QByteArray()), 91);
+    Timer1->stop();
+    Timer1->setInterval(0);
+    Timer1->setInterval(minutes * 60000);
+    Timer1->start();
+    SavedCaption1 = Label1->text();
+    SavedCaption2 = Label2->text();
+    hide();
+}
+
+void TForm2::Timer1Timer() {
+    Label1->setText(SavedCaption1);
+    Label2->setText(SavedCaption2);
+    Show();
+    Timer1->stop();
+    Timer1->setInterval(0);
+}

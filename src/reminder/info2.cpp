@@ -1,4 +1,134 @@
 // The watch-method chooser: start the TV viewer, just go, or shut down first.
 #include "reminder/info2.h"
 
-TForm3::TForm3(Forms& forms, Services& services, QWidget* parent) : QWidget(parent), m_forms(forms), m_services(services) {}
+#include "platform/Dialogs.h"
+#include "platform/PowerService.h"
+#include "platform/ShellService.h"
+#include "schedule/SettingsFile.h"
+#include "ui/Shape.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+QFont formFont(int pixelSize, bool bold) {
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_forms(forms),
+      m_services(services) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Tivoket"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setProperty("HelpContext", 10);
+    setFont(formFont(12, false));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 0));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFixedSize(410, 170);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(18, 16, 84, 140);
+    Image1->setPixmap(Shape::picture(QStringLiteral("girl-thinking.png")));
+
+    Label1 = new QLabel(QStringLiteral("どうやってＴＶを見ますぅ？"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(formFont(15, true));
+    Label1->setAlignment(Qt::AlignCenter);
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    Label1->setPalette(red);
+    Label1->setGeometry(128, 18, 233, 18);
+
+    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"), QRect(136, 48, 209, 24));
+    QIcon monitor;
+    monitor.addPixmap(Shape::picture(QStringLiteral("monitor.png")), QIcon::Normal);
+    monitor.addPixmap(Shape::picture(QStringLiteral("monitor-disabled.png")), QIcon::Disabled);
+    BitBtn1->setIcon(monitor);
+    BitBtn1->setIconSize(QSize(16, 16));
+    Button1 = makeButton(this, "Button1", QStringLiteral("WindowsはこのままでＴＶを見に行く"), QRect(136, 80, 209, 24));
+    Button2 = makeButton(this, "Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く"), QRect(136, 112, 209, 24));
+    setTabOrder(BitBtn1, Button1);
+    setTabOrder(Button1, Button2);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+
+    Shape::applyRounded(*this);
+}
+
+void TForm3::Show() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    FormShow();
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        Button1->setFocus();
+    }
+}
+
+void TForm3::FormShow() {
+    // True (also a missing key) means starting a program is switched off.
+    if (m_services.settings.readBool("OPTION", "PrgOnOff", true)) {
+        BitBtn1->hide();
+        Button1->move(Button1->x(), 60);
+    } else {
+        BitBtn1->show();
+        Button1->move(Button1->x(), 80);
+    }
+}
+
+void TForm3::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    Shape::paintOutline(*this);
+}
+
+void TForm3::BitBtn1Click() {
+    const QByteArray prg = m_services.settings.readString("OPTION", "Prg");
+    if (!prg.isEmpty()) {
+        m_services.shell.open(prg);
+        hide();
+        return;
+    }
+    hide();
+    m_services.dialogs.information(
+        this, QStringLiteral("起動するプログラムが指定されていません。オプションで指定してください。"));
+    Show();
+}
+
+void TForm3::Button1Click() { hide(); }
+
+void TForm3::Button2Click() {
+    if (!m_services.dialogs.confirm(this, QStringLiteral("ほんとにシャットダウンしていい？")))
+        return;
+    m_services.power.requestShutdown();
+    hide();
+}

@@ -1,1 +1,62 @@
-// (placeholder: being written)
+// The rounded shape and magenta outline of the reminder windows, and their pictures.
+#include "ui/Shape.h"
+
+#include <QPainter>
+#include <QWidget>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires. The pictures live in a static library,
+// so the linker keeps them only when something calls their initialiser.
+static void initReminderResources() { Q_INIT_RESOURCE(reminder); }
+
+namespace Shape {
+
+namespace {
+constexpr int kCorner = 100;
+constexpr int kFrame = 2;
+const QColor kOutline(255, 0, 255);
+} // namespace
+
+QRegion roundedRegion(const QSize& size) {
+    const int w = size.width();
+    const int h = size.height();
+    if (w < kCorner || h < kCorner)
+        return QRegion(0, 0, w, h, QRegion::Ellipse);
+    const int r = kCorner / 2;
+    QRegion region(r, 0, w - kCorner, h);
+    region += QRegion(0, r, w, h - kCorner);
+    region += QRegion(0, 0, kCorner, kCorner, QRegion::Ellipse);
+    region += QRegion(w - kCorner, 0, kCorner, kCorner, QRegion::Ellipse);
+    region += QRegion(0, h - kCorner, kCorner, kCorner, QRegion::Ellipse);
+    region += QRegion(w - kCorner, h - kCorner, kCorner, kCorner, QRegion::Ellipse);
+    return region;
+}
+
+QRegion outlineOf(const QRegion& shape) {
+    // In a convex shape a pixel lies within the band exactly when the pixel 2 further in one
+    // of the four directions is outside.
+    QRegion inner = shape;
+    inner &= shape.translated(kFrame, 0);
+    inner &= shape.translated(-kFrame, 0);
+    inner &= shape.translated(0, kFrame);
+    inner &= shape.translated(0, -kFrame);
+    return shape - inner;
+}
+
+void applyRounded(QWidget& window) { window.setMask(roundedRegion(window.size())); }
+
+void paintOutline(QWidget& window) {
+    const QRegion shape = window.mask();
+    if (shape.isEmpty())
+        return;
+    QPainter painter(&window);
+    for (const QRect& rect : outlineOf(shape))
+        painter.fillRect(rect, kOutline);
+}
+
+QPixmap picture(const QString& name) {
+    static const bool loaded = (initReminderResources(), true);
+    Q_UNUSED(loaded);
+    return QPixmap(QStringLiteral(":/reminder/") + name);
+}
+
+} // namespace Shape
