@@ -1,1 +1,73 @@
-// (placeholder: being written)
+// The signal handlers only write the signal number to a pipe (async-signal-safe); the
+// event loop reads it and does the real work on the user-interface thread.
+#include "platform/SessionWatch.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_pipe[2] = {-1, -1};
+struct sigaction g_oldTerm {};
+struct sigaction g_oldHup {};
+
+extern "C" void onTerminationSignal(int signo) {
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(signo);
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+SessionWatch::SessionWatch(EndQuery endQuery, Terminate terminate, QObject* parent)
+    : QObject(parent), m_endQuery(std::move(endQuery)), m_terminate(std::move(terminate)) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, &SessionWatch::commitData);
+
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SessionWatch::onSignalPipe);
+
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, &g_oldTerm);
+    ::sigaction(SIGHUP, &sa, &g_oldHup);
+}
+
+SessionWatch::~SessionWatch() {
+    if (g_pipe[0] < 0)
+        return;
+    ::sigaction(SIGTERM, &g_oldTerm, nullptr);
+    ::sigaction(SIGHUP, &g_oldHup, nullptr);
+    delete m_notifier;
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void SessionWatch::commitData(QSessionManager& manager) {
+    const bool mayEnd = m_endQuery([&manager] { return manager.allowsErrorInteraction(); });
+    if (!mayEnd)
+        manager.cancel();
+}
+
+void SessionWatch::onSignalPipe() {
+    char bytes[16];
+    bool any = false;
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0)
+        any = true;
+    if (any)
+        m_terminate();
+}
