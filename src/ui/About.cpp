@@ -1,4 +1,98 @@
-// The About box: name, version and contact lines.
+// The About box: name, version and contact lines on yellow beside a picture.
 #include "ui/About.h"
 
-TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent) : QDialog(parent), m_forms(forms), m_services(services) {}
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+// The picture lives in a static library, so its resource is pulled in by hand; the macro
+// must be used outside any namespace.
+static void initAboutResources() { Q_INIT_RESOURCE(about); }
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_forms(forms), m_services(services) {
+    initAboutResources();
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    setFixedSize(321, 161);
+    setModal(false);
+
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 0));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setGeometry(0, 0, 321, 161);
+
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    ProgramIcon->setGeometry(8, 8, 113, 145);
+    ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ProgramIcon->setScaledContents(false);
+    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/ProgramIcon.png")));
+
+    ProductName = makeLabel(Panel1, "ProductName", QString(), 150, 16);
+    QFont bold = font;
+    bold.setBold(true);
+    ProductName->setFont(bold);
+    ProductName->setText(QStringLiteral("Tivoket"));
+    ProductName->adjustSize();
+    Version = makeLabel(Panel1, "Version", QStringLiteral("Version　2.1"), 174, 31);
+    Copyright = makeLabel(Panel1, "Copyright", QStringLiteral("Copyright (C) 2026 Tivoket developers"), 128, 60);
+    Comments = makeLabel(Panel1, "Comments", QStringLiteral("tivoket@example.org"), 142, 74);
+    Comments->setWordWrap(true);
+    Label1 = makeLabel(Panel1, "Label1", QStringLiteral("Web: tivoket.example.org"), 160, 88);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(142, 127, 67, 18);
+    OKButton->setDefault(true);
+    OKButton->raise();
+    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+}
+
+void TAboutBox::OKButtonClick() { accept(); }
+
+// The first showing is centred on the screen; later ones keep the place it was left at.
+void TAboutBox::setVisible(bool visible) {
+    if (visible && !m_placed) {
+        m_placed = true;
+        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = s->geometry();
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    OKButton->setFocus(Qt::ActiveWindowFocusReason);
+}

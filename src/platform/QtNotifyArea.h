@@ -1,0 +1,54 @@
+// The notification area on a Linux desktop: one QSystemTrayIcon per icon identifier.
+//
+// app/ creates one for the whole program, before the windows, and keeps it alive until
+// the windows are gone:
+//
+//     QtNotifyArea notify;          // starts watching for a notification area
+//     Services services{..., notify, ...};
+#pragma once
+
+#include "platform/NotifyArea.h"
+
+#include <QElapsedTimer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+class QtNotifyArea final : public NotifyArea {
+    Q_OBJECT
+public:
+    // How often the presence of a notification area is checked.
+    static constexpr int PollIntervalMs = 2000;
+
+    explicit QtNotifyArea(QObject* parent = nullptr);
+    ~QtNotifyArea() override;
+
+    // Fails when there is no notification area or the identifier is already in use.
+    bool add(int id, const QIcon& icon, const QString& tip) override;
+    // Fails for an identifier that was never added.
+    bool modify(int id, const QIcon* icon, const QString& tip) override;
+    bool remove(int id) override;
+    bool isAvailable() const override;
+
+    // Turns an activation of icon `id` into the mouse messages the owner expects. Called by
+    // each icon's QSystemTrayIcon::activated; public so the mapping can be driven without a
+    // notification-area host.
+    void activate(int id, QSystemTrayIcon::ActivationReason reason);
+
+    // Called by the poll timer: emits availabilityChanged when the area came or went.
+    void checkAvailability();
+
+    const QTimer& pollTimer() const { return m_poll; }
+
+private:
+    struct Entry {
+        std::unique_ptr<QSystemTrayIcon> icon;
+        // When the last Trigger came: X11 reports a double click as Trigger then DoubleClick.
+        QElapsedTimer lastTrigger;
+    };
+
+    std::map<int, Entry> m_icons;
+    QTimer m_poll;
+    bool m_available = false;
+};
