@@ -37,10 +37,8 @@ void ScheduleList::moveRows(const std::array<int, DataRows>& newOrder) {
     std::array<int, DataRows> sorted = newOrder;
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < DataRows; ++i)
-        if (sorted[static_cast<std::size_t>(i)] != i + 1) {
-            Q_ASSERT_X(false, "ScheduleList::moveRows", "not a permutation of rows 1..10");
+        if (sorted[static_cast<std::size_t>(i)] != i + 1)
             return;
-        }
     std::vector<QByteArray> moved(m_cells);
     for (int i = 0; i < DataRows; ++i) {
         const int from = newOrder[static_cast<std::size_t>(i)];

@@ -1,0 +1,293 @@
+// The profile-file rules (matching, values, where writes land, bytes kept) and the real
+// file's replacement, including the refusals of the file system.
+#include "platform/ProfileFile.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    QByteArray content;
+    QByteArray section;
+    QByteArray key;
+    std::optional<QByteArray> expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileRead, FollowsTheProfileConventions) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(ProfileFile::readFrom(c.content, c.section, c.key), c.expected);
+}
+
+const QByteArray longValue(1200, 'v');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead,
+    testing::Values(
+        ReadCase{"names ignore ASCII case", "[mainform]\nTOP=5\n", "MainForm", "Top", "5"},
+        ReadCase{"blanks in brackets and around =", "[ SUN ]\n\t1-ti =  abc \t\n", "SUN", "1-ti", "abc"},
+        ReadCase{"first section wins", "[A]\nk=1\n[a]\nk=2\nj=3\n", "A", "k", "1"},
+        ReadCase{"a later section of the same name is ignored", "[A]\nk=1\n[a]\nj=3\n", "A", "j", std::nullopt},
+        ReadCase{"first key wins", "[A]\nk=1\nK=2\n", "A", "k", "1"},
+        ReadCase{"a line without = is no key", "[A]\nk\nk=2\n", "A", "k", "2"},
+        ReadCase{"a bare name is not a key", "[A]\nk\n", "A", "k", std::nullopt},
+        ReadCase{"keys before any section belong to none", "k=1\n[A]\nx=2\n", "A", "k", std::nullopt},
+        ReadCase{"a key of another section is not seen", "[A]\nk=1\n[B]\n", "B", "k", std::nullopt},
+        ReadCase{"missing section", "[A]\nk=1\n", "Z", "k", std::nullopt},
+        ReadCase{"semicolon starts no comment", "[A]\n;k=1\n", "A", ";k", "1"},
+        ReadCase{"semicolon and hash stay in values", "[A]\nk=v;c # d\n", "A", "k", "v;c # d"},
+        ReadCase{"CR ends a line", "[A]\rk=1\rj=2", "A", "j", "2"},
+        ReadCase{"CRLF ends a line", "[A]\r\nk=1\r\nj=2\r\n", "A", "k", "1"},
+        ReadCase{"mixed endings", "[A]\rk=1\r\nj=2\nl=3", "A", "l", "3"},
+        ReadCase{"double quotes removed", "[A]\nk=\"abc\"\n", "A", "k", "abc"},
+        ReadCase{"single quotes removed after trimming", "[A]\nk=  ' a b '  \n", "A", "k", " a b "},
+        ReadCase{"only one pair removed", "[A]\nk=\"\"x\"\"\n", "A", "k", "\"x\""},
+        ReadCase{"unmatched quote stays", "[A]\nk=\"abc\n", "A", "k", "\"abc"},
+        ReadCase{"different quotes stay", "[A]\nk='abc\"\n", "A", "k", "'abc\""},
+        ReadCase{"a single quote character stays", "[A]\nk=\"\n", "A", "k", "\""},
+        ReadCase{"empty value is empty, not missing", "[A]\nk=\n", "A", "k", ""},
+        ReadCase{"blank value is empty", "[A]\nk= \t \n", "A", "k", ""},
+        ReadCase{"= inside the value", "[A]\nk=a=b\n", "A", "k", "a=b"},
+        ReadCase{"long value cut to 1023 bytes", "[A]\nk=" + longValue + "\n", "A", "k", longValue.left(1023)},
+        ReadCase{"1023 bytes are kept whole", "[A]\nk=" + longValue.left(1023), "A", "k", longValue.left(1023)},
+        ReadCase{"quotes removed before the cut", "[A]\nk='" + longValue + "'\n", "A", "k", longValue.left(1023)},
+        ReadCase{"invalid CP932 bytes come back raw", "[A]\nk=\xFF\x80\x82\n", "A", "k", QByteArray("\xFF\x80\x82")},
+        ReadCase{"double-byte text as stored", "[SUN]\n1-ti=\x94\xD4\x91\x67\n", "SUN", "1-ti", QByteArray("\x94\xD4\x91\x67")},
+        ReadCase{"empty file", "", "A", "k", std::nullopt}));
+
+struct WriteCase {
+    const char* name;
+    QByteArray before;
+    QByteArray section;
+    QByteArray key;
+    QByteArray value;
+    QByteArray after;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWrite, ChangesOnlyWhatItMust) {
+    const WriteCase& c = GetParam();
+    QByteArray content = c.before;
+    ProfileFile::applyTo(content, c.section, c.key, c.value);
+    EXPECT_EQ(content, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWrite,
+    testing::Values(
+        WriteCase{"replace keeps the line's own ending", "[A]\nk=1\r\nj=2", "A", "k", "9", "[A]\nk=9\r\nj=2"},
+        WriteCase{"replace keeps the key as written", "[a]\n  K = 1\n", "A", "k", "2", "[a]\n  K =2\n"},
+        WriteCase{"replace with empty", "[A]\nk=1\n", "A", "k", "", "[A]\nk=\n"},
+        WriteCase{"new key after the last key line", "[A]\nk=1\n\n;c\n[B]\nz=1\n", "A", "j", "2",
+                  "[A]\nk=1\nj=2\r\n\n;c\n[B]\nz=1\n"},
+        WriteCase{"new key in a section without keys", "[A]\n[B]\n", "A", "k", "1", "[A]\nk=1\r\n[B]\n"},
+        WriteCase{"new section at the end, no blank line", "[A]\nk=1\n", "B", "z", "1", "[A]\nk=1\n[B]\r\nz=1\r\n"},
+        WriteCase{"final line break added before a new key", "[A]\nk=1", "A", "j", "2", "[A]\nk=1\r\nj=2\r\n"},
+        WriteCase{"final line break added before a new section", "[A]\nk=1", "B", "x", "1",
+                  "[A]\nk=1\r\n[B]\r\nx=1\r\n"},
+        WriteCase{"first write of an empty file", "", "A", "k", "", "[A]\r\nk=\r\n"},
+        WriteCase{"first section wins for writing", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "3", "[A]\nk=3\n[a]\nk=2\n"},
+        WriteCase{"new key goes to the first section", "[A]\nk=1\n[a]\nk=2\n", "A", "j", "1",
+                  "[A]\nk=1\nj=1\r\n[a]\nk=2\n"},
+        WriteCase{"first key wins for writing", "[A]\nk=1\nk=2\n", "A", "k", "3", "[A]\nk=3\nk=2\n"},
+        WriteCase{"keys before any section untouched", "k=1\n[A]\n", "A", "k", "2", "k=1\n[A]\nk=2\r\n"},
+        WriteCase{"other spelling of the section", "[inputForm]\nTop=1\n", "InputForm", "Top", "5",
+                  "[inputForm]\nTop=5\n"},
+        WriteCase{"CR-only file", "[A]\rk=1\r", "A", "j", "2", "[A]\rk=1\rj=2\r\n"},
+        WriteCase{"foreign bytes, comments and unknown sections kept",
+                  "; own notes \xFF\n[X]\nodd line\n[A]\r\nt=\x82\xA0\xFF\r\n#x\n", "A", "t", "new",
+                  "; own notes \xFF\n[X]\nodd line\n[A]\r\nt=new\r\n#x\n"}));
+
+// Applying entries one by one and as one batch must give the same file, whatever the mix
+// of replaced keys, new keys, new sections and repeated keys.
+TEST(ProfileWriteAll, MatchesWritingEachEntryInTurn) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("t.INI"));
+    const QByteArray before = "x=0\n[B]\nb=1\n\n[A]\na=1\r\n;c\n[b]\nb=dup";
+    TempDir::writeBytes(path, before);
+    const std::vector<ProfileFile::Entry> entries = {
+        {"A", "a", "2"},  {"A", "n1", "x"}, {"C", "c", "1"}, {"B", "b", "3"}, {"A", "n2", "y"},
+        {"C", "d", "2"},  {"D", "e", ""},   {"c", "C", "4"}, {"A", "N1", "z"}, {"b", "new", "5"},
+    };
+    QByteArray expected = before;
+    for (const ProfileFile::Entry& e : entries)
+        ProfileFile::applyTo(expected, e.section, e.key, e.value);
+
+    ProfileFile file(path);
+    ASSERT_TRUE(file.writeAll(entries));
+    EXPECT_EQ(TempDir::readBytes(path), expected);
+    EXPECT_EQ(file.read("a", "n1"), QByteArray("z"));
+    EXPECT_EQ(file.read("C", "c"), QByteArray("4"));
+}
+
+std::vector<QString> entriesOf(const QString& folder) {
+    std::vector<QString> names;
+    for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        names.push_back(n);
+    return names;
+}
+
+TEST(ProfileFileOnDisk, FirstWriteCreatesTheFileAndMissingFolders) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("config/tivoket/t.INI"));
+    ProfileFile file(path);
+    EXPECT_EQ(file.read("A", "k"), std::nullopt);
+    ASSERT_TRUE(file.write("A", "k", "1"));
+    EXPECT_EQ(TempDir::readBytes(path), QByteArray("[A]\r\nk=1\r\n"));
+    EXPECT_EQ(entriesOf(QFileInfo(path).absolutePath()), std::vector<QString>{QStringLiteral("t.INI")});
+}
+
+TEST(ProfileFileOnDisk, EveryReadSeesTheFileAsItIsNow) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("t.INI"));
+    ProfileFile file(path);
+    TempDir::writeBytes(path, "[OPTION]\nmin=10\n");
+    EXPECT_EQ(file.read("OPTION", "min"), QByteArray("10"));
+    TempDir::writeBytes(path, "[OPTION]\nmin=25\n");
+    EXPECT_EQ(file.read("OPTION", "min"), QByteArray("25"));
+    QFile::remove(path);
+    EXPECT_EQ(file.read("OPTION", "min"), std::nullopt);
+}
+
+TEST(ProfileFileOnDisk, ReplacementKeepsPermissionsAndLinksAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const QString real = dir.file(QStringLiteral("real.INI"));
+    const QString link = dir.file(QStringLiteral("link.INI"));
+    TempDir::writeBytes(real, "[A]\nk=1\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(real, link));
+
+    ASSERT_TRUE(ProfileFile(link).write("A", "k", "2"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(TempDir::readBytes(real), QByteArray("[A]\nk=2\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<QString>{QStringLiteral("link.INI"), QStringLiteral("real.INI")}));
+}
+
+// Lowers the largest file this process may write; with SIGXFSZ ignored a write past it
+// fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+const QByteArray original = "; hand-made\n[A]\nk=1\n[B]\nodd\xFF\n";
+
+std::vector<ProfileFile::Entry> bigWrite() {
+    return {{"A", "k", "2"}, {"A", "big", QByteArray(4000, 'x')}};
+}
+
+TEST(ProfileFileRefusals, AFileSizeLimitLeavesTheFileAsItWas) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("t.INI"));
+    TempDir::writeBytes(path, original);
+    ProfileFile file(path);
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(file.writeAll(bigWrite()));
+    }
+    EXPECT_EQ(TempDir::readBytes(path), original);
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<QString>{QStringLiteral("t.INI")});
+    EXPECT_TRUE(file.writeAll(bigWrite()));  // nothing was left half-done
+    EXPECT_EQ(file.read("A", "big"), QByteArray(1023, 'x'));
+}
+
+TEST(ProfileFileRefusals, AFolderThatIsAFileIsRefused) {
+    TempDir dir;
+    TempDir::writeBytes(dir.file(QStringLiteral("plain")), "x");
+    ProfileFile file(dir.file(QStringLiteral("plain/t.INI")));
+    EXPECT_FALSE(file.write("A", "k", "1"));
+    EXPECT_EQ(file.read("A", "k"), std::nullopt);
+    EXPECT_EQ(TempDir::readBytes(dir.file(QStringLiteral("plain"))), QByteArray("x"));
+}
+
+// File permissions mean nothing to root, and the tests may run as root: then the write runs
+// in a child process that has become an ordinary user and owns the test folder.
+bool writeAsOrdinaryUser(const TempDir& dir, const QString& path) {
+    if (::geteuid() != 0)
+        return ProfileFile(path).write("A", "k", "2");
+    constexpr uid_t nobody = 65534;
+    EXPECT_EQ(::chown(QFile::encodeName(dir.path()).constData(), nobody, nobody), 0);
+    for (const QString& name : entriesOf(dir.path()))
+        EXPECT_EQ(::lchown(QFile::encodeName(dir.file(name)).constData(), nobody, nobody), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        ::_exit(ProfileFile(path).write("A", "k", "2") ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become an ordinary user";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
+TEST(ProfileFileRefusals, AReadOnlyFileInAWritableFolderIsRefused) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("t.INI"));
+    TempDir::writeBytes(path, original);
+    setMode(path, 0444);
+    EXPECT_FALSE(writeAsOrdinaryUser(dir, path));
+    EXPECT_EQ(TempDir::readBytes(path), original);
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<QString>{QStringLiteral("t.INI")});
+}
+
+TEST(ProfileFileRefusals, AReadOnlyFolderIsRefused) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("t.INI"));
+    TempDir::writeBytes(path, original);
+    setMode(dir.path(), 0555);
+    EXPECT_FALSE(writeAsOrdinaryUser(dir, path));
+    EXPECT_FALSE(writeAsOrdinaryUser(dir, dir.file(QStringLiteral("new.INI"))));
+    setMode(dir.path(), 0700);
+    EXPECT_EQ(TempDir::readBytes(path), original);
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<QString>{QStringLiteral("t.INI")});
+}
+
+TEST(ProfileFileRefusals, AFileThatCannotBeReadIsNotOverwritten) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("t.INI"));
+    TempDir::writeBytes(path, original);
+    setMode(path, 0200);
+    EXPECT_FALSE(writeAsOrdinaryUser(dir, path));
+    setMode(path, 0600);
+    EXPECT_EQ(TempDir::readBytes(path), original);
+}
+
+} // namespace
