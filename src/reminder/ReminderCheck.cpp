@@ -1,1 +1,225 @@
-// (placeholder: being written)
+// The reminder check: the clock moved on by the advance, matched against the schedule rows.
+#include "reminder/ReminderCheck.h"
+
+#include "platform/Cp932.h"
+#include "schedule/Numbers.h"
+#include "schedule/ScheduleList.h"
+#include "schedule/SettingsFile.h"
+
+#include <algorithm>
+
+namespace Reminder {
+
+namespace {
+
+// Column of every field in a list of this kind; -1 where the kind has no such field.
+struct Columns {
+    int ap, hh, mm, ti, ch, da, fr, en;
+};
+
+Columns columnsOf(ListKind kind) {
+    const auto col = [kind](Field f) { return columnOf(kind, f).value_or(-1); };
+    return {col(Field::ap), col(Field::hh), col(Field::mm), col(Field::ti),
+            col(Field::ch), col(Field::da), col(Field::fr), col(Field::en)};
+}
+
+const QByteArray& cellOrEmpty(const ScheduleList& list, int row, int column) {
+    static const QByteArray empty;
+    return column < 0 ? empty : list.cell(row, column);
+}
+
+bool isLeapYear(int year) {
+    // Every fourth year, with no exception for centuries: the rule the program has always used.
+    return year % 4 == 0;
+}
+
+int daysInMonth(int month, int year) {
+    switch (month) {
+    case 4: case 6: case 9: case 11:
+        return 30;
+    case 2:
+        return isLeapYear(year) ? 29 : 28;
+    default:
+        return 31;
+    }
+}
+
+bool timeMatches(const RowFields& r, const CheckTime& at) {
+    static const QByteArray am = QByteArrayLiteral("AM");
+    static const QByteArray pm = QByteArrayLiteral("PM");
+    if (r.ap != (at.pm ? pm : am))
+        return false;
+    int hour = Numbers::toIntDef(r.hh, 13);
+    if (hour == 12)
+        hour = 0;
+    return hour == at.hour && Numbers::toIntDef(r.mm, 61) == at.minute && (at.second == 0 || at.second == 1);
+}
+
+// The Everyday range 1..7 (Sunday..Saturday) of a row; {0, 0} when fr or en is none of the
+// editor's four texts, which no weekday satisfies.
+std::pair<int, int> everydayRange(const RowFields& r) {
+    static const QByteArray sunday = Cp932::fromUtf8Literal("日");
+    static const QByteArray monday = Cp932::fromUtf8Literal("月");
+    static const QByteArray friday = Cp932::fromUtf8Literal("金");
+    static const QByteArray saturday = Cp932::fromUtf8Literal("土");
+    const int from = r.fr == sunday ? 1 : r.fr == monday ? 2 : 0;
+    const int to = r.en == friday ? 6 : r.en == saturday ? 7 : 0;
+    if (from == 0 || to == 0)
+        return {0, 0};
+    return {from, to};
+}
+
+} // namespace
+
+RowsCopy copyRows(const Schedule& schedule) {
+    RowsCopy copy;
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        const ScheduleList& list = schedule.list(n);
+        const Columns c = columnsOf(list.kind());
+        for (int row = 1; row <= DataRows; ++row) {
+            RowFields& f = copy.rows[n - 1][row - 1];
+            f.ap = cellOrEmpty(list, row, c.ap);
+            f.hh = cellOrEmpty(list, row, c.hh);
+            f.mm = cellOrEmpty(list, row, c.mm);
+            f.ti = cellOrEmpty(list, row, c.ti);
+            f.ch = cellOrEmpty(list, row, c.ch);
+            f.da = cellOrEmpty(list, row, c.da);
+            f.fr = cellOrEmpty(list, row, c.fr);
+            f.en = cellOrEmpty(list, row, c.en);
+        }
+    }
+    return copy;
+}
+
+int advanceFrom(const QByteArray& minText) {
+    const int advance = Numbers::toIntDef(minText, 10);
+    return advance > 30 ? 10 : advance;
+}
+
+CheckTime checkTimeFor(const QDateTime& clock, int advance) {
+    const QDate date = clock.date();
+    const QTime time = clock.time();
+    CheckTime t;
+    t.pm = time.hour() >= 12;
+    t.hour = time.hour() % 12;
+    t.minute = time.minute();
+    t.second = time.second();
+    t.weekday = date.dayOfWeek() % 7 + 1;  // Qt: Monday 1 .. Sunday 7
+    t.day = date.day();
+
+    // A negative advance is added as it is, with no borrow from the hour.
+    t.minute += advance;
+    if (t.minute <= 59)
+        return t;
+    t.minute -= 60;
+    if (++t.hour <= 11)
+        return t;
+    t.hour = 0;
+    if (!t.pm) {
+        t.pm = true;
+        return t;
+    }
+    t.pm = false;
+    t.weekday = t.weekday == 7 ? 1 : t.weekday + 1;
+    if (++t.day > daysInMonth(date.month(), date.year()))
+        t.day = 1;
+    return t;
+}
+
+std::vector<DueRow> dueRows(const RowsCopy& rows, const CheckTime& at) {
+    std::vector<DueRow> due;
+    const auto add = [&](ListNo list, int row, const RowFields& r) {
+        due.push_back({list, row, r.ti, r.ch});
+    };
+
+    for (int row = 1; row <= DataRows; ++row) {
+        const RowFields& r = rows.at(EverydayList, row);
+        if (r.ti.isEmpty())
+            continue;
+        const auto [from, to] = everydayRange(r);
+        if (from <= at.weekday && at.weekday <= to && timeMatches(r, at))
+            add(EverydayList, row, r);
+    }
+    for (int row = 1; row <= DataRows; ++row) {
+        const RowFields& r = rows.at(at.weekday, row);
+        if (!r.ti.isEmpty() && timeMatches(r, at))
+            add(at.weekday, row, r);
+    }
+    for (int row = 1; row <= DataRows; ++row) {
+        const RowFields& r = rows.at(SpecialList, row);
+        if (!r.ti.isEmpty() && Numbers::toIntDef(r.da, 32) == at.day && timeMatches(r, at))
+            add(SpecialList, row, r);
+    }
+    return due;
+}
+
+} // namespace Reminder
+
+namespace {
+
+qint64 minuteOf(qint64 second) {
+    return second >= 0 ? second / 60 : -((-second + 59) / 60);
+}
+
+} // namespace
+
+std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
+                                                  const QDateTime& now) {
+    const Reminder::RowsCopy rows = Reminder::copyRows(schedule);
+    const int advance = Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10")));
+    return tick(rows, advance, now);
+}
+
+std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows, int advance,
+                                                  const QDateTime& now) {
+    using namespace Reminder;
+    const qint64 nowSecond = now.toSecsSinceEpoch();
+    const qint64 nowMinute = minuteOf(nowSecond);
+
+    // The tick's own second, exactly as a stateless check would see it.
+    std::vector<DueRow> current = dueRows(rows, checkTimeFor(now, advance));
+    for (const DueRow& r : current)
+        remember(nowMinute, r);
+
+    std::vector<DueRow> due;
+    if (m_lastSecond && nowSecond - *m_lastSecond > 1) {
+        // Only minutes that began less than the advance ago: a row found there has not
+        // started yet.
+        const qint64 window = 60 * std::max(advance, 1);
+        const qint64 first = std::max(*m_lastSecond + 1, nowSecond - window);
+        // Whole-minute time-zone offsets keep the local second equal to the epoch's modulo 60.
+        const int nowLocalSecond = now.time().second();
+        for (qint64 s = first; s < nowSecond; ++s) {
+            const qint64 back = nowSecond - s;
+            const int localSecond = static_cast<int>(((nowLocalSecond - back) % 60 + 60) % 60);
+            if (localSecond > 1 || s - localSecond <= nowSecond - window)
+                continue;
+            const QDateTime skipped = now.addSecs(-back);
+            const qint64 minute = minuteOf(s);
+            for (const DueRow& r : dueRows(rows, checkTimeFor(skipped, advance))) {
+                if (announced(minute, r))
+                    continue;
+                remember(minute, r);
+                due.push_back(r);
+            }
+        }
+    } else if (m_lastSecond && nowSecond < *m_lastSecond) {
+        // The clock was set back: what was announced "later" may come again.
+        m_announced.erase(m_announced.upper_bound({nowMinute, LastList + 1, 0}), m_announced.end());
+    }
+    m_lastSecond = nowSecond;
+
+    // Nothing older than the widest window can matter again.
+    m_announced.erase(m_announced.begin(), m_announced.lower_bound({nowMinute - 31, 0, 0}));
+
+    due.insert(due.end(), current.begin(), current.end());
+    return due;
+}
+
+void ReminderCheck::remember(qint64 minute, const Reminder::DueRow& row) {
+    m_announced.insert({minute, row.list, row.row});
+}
+
+bool ReminderCheck::announced(qint64 minute, const Reminder::DueRow& row) const {
+    return m_announced.count({minute, row.list, row.row}) != 0;
+}

@@ -1,0 +1,84 @@
+// The once-a-second reminder check: which schedule rows are due at this clock reading.
+#pragma once
+
+#include "schedule/ScheduleTypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <array>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
+
+class Schedule;
+class SettingsFile;
+
+namespace Reminder {
+
+// The fields of one data row that the check reads, copied from the grid.
+struct RowFields {
+    QByteArray ap, hh, mm, ti, ch, da, fr, en;
+};
+
+// Rows 1..10 of the nine lists, taken afresh on every tick; rows[list - 1][row - 1].
+struct RowsCopy {
+    std::array<std::array<RowFields, DataRows>, 9> rows;
+    const RowFields& at(ListNo list, int row) const { return rows[list - 1][row - 1]; }
+};
+RowsCopy copyRows(const Schedule& schedule);
+
+// OPTION/min as text -> minutes of advance: not a number gives 10, more than 30 gives 10,
+// a negative number stays as it is.
+int advanceFrom(const QByteArray& minText);
+
+// The moment rows are compared with: the clock moved on by the advance.
+struct CheckTime {
+    bool pm = false;   // the half-of-day marker "PM" (else "AM")
+    int hour = 0;      // 0..11 (12 o'clock is 0)
+    int minute = 0;    // 0..59 for an advance of 0..30; a negative advance may leave it below 0
+    int second = 0;    // the clock's, never moved
+    int weekday = 1;   // 1 Sunday .. 7 Saturday
+    int day = 1;       // 1..31
+};
+CheckTime checkTimeFor(const QDateTime& clock, int advance);
+
+struct DueRow {
+    ListNo list;
+    int row;            // 1..10
+    QByteArray title;   // ti
+    QByteArray channel; // ch, may be empty
+    bool operator==(const DueRow&) const = default;
+};
+
+// The three passes (Everyday, the check weekday's list, Special), each in row order.
+// An Everyday row whose fr is not 日/月 or whose en is not 金/土 has no range and never fires.
+std::vector<DueRow> dueRows(const RowsCopy& rows, const CheckTime& at);
+
+} // namespace Reminder
+
+// The check with one addition: a tick that comes late also covers the clock seconds it
+// skipped, so a stalled event loop or a suspended machine does not lose a reminder.
+// The skipped seconds are looked at only as far back as the advance (at least one
+// minute), so a late reminder still comes before its programme starts; a row is announced
+// once per minute by this catch-up. A punctual run (one tick per clock second) behaves as
+// a stateless check, and so does a clock that has moved backwards.
+class ReminderCheck {
+public:
+    // The rows due at `now`, in the order they are to be shown: rows found for skipped
+    // seconds first (oldest first), then those of `now` itself. The last one's texts win.
+    std::vector<Reminder::DueRow> tick(const Schedule& schedule, const SettingsFile& settings,
+                                       const QDateTime& now);
+
+    // Same, with the rows and the advance already read (for tests and benchmarks).
+    std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const QDateTime& now);
+
+private:
+    using Announced = std::tuple<qint64, ListNo, int>;  // clock minute since the epoch, list, row
+
+    void remember(qint64 minute, const Reminder::DueRow& row);
+    bool announced(qint64 minute, const Reminder::DueRow& row) const;
+
+    std::optional<qint64> m_lastSecond;  // the previous tick's clock second since the epoch
+    std::set<Announced> m_announced;
+};
