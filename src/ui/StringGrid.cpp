@@ -1,4 +1,5 @@
-// Grid behaviour: the header row is row 0 of the model and can never become current.
+// Grid behaviour: row 0 is shown as a fixed strip and can never become current; clicks on data
+// cells and keyboard moves of the current cell raise Click.
 #include "ui/StringGrid.h"
 
 #include "schedule/ScheduleList.h"
@@ -6,12 +7,53 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+namespace {
+
+// The horizontal header of the view, showing model row 0 as cells instead of header sections.
+// Its height is the height of a data row.
+class HeaderRowStrip final : public QHeaderView {
+public:
+    explicit HeaderRowStrip(StringGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QSize sizeHint() const override {
+        return {QHeaderView::sizeHint().width(), m_grid->verticalHeader()->defaultSectionSize()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), m_grid->palette().color(QPalette::Base));
+        for (int visual = 0; visual < count(); ++visual) {
+            const int column = logicalIndex(visual);
+            if (isSectionHidden(column))
+                continue;
+            const QRect cell(sectionViewportPosition(column), 0, sectionSize(column), viewport()->height());
+            if (cell.intersects(event->rect())) {
+                painter.save();
+                m_grid->paintHeaderCell(&painter, cell, column);
+                painter.restore();
+            }
+        }
+    }
+
+private:
+    StringGrid* m_grid;
+};
+
+} // namespace
 
 StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new HeaderRowStrip(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    horizontalHeader()->hide();
     verticalHeader()->hide();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -21,7 +63,15 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
 void StringGrid::setList(ScheduleList* list) {
     m_list = list;
     setModel(list);
-    setCurrentIndex(model()->index(1, 0));
+    connect(list, &QAbstractItemModel::modelReset, this, &StringGrid::hideHeaderRow);
+    hideHeaderRow();
+}
+
+void StringGrid::hideHeaderRow() {
+    // Row 0 lives in the header strip; hidden here, neither the mouse nor a key can reach it.
+    setRowHidden(0, true);
+    if (model() && model()->rowCount() > 1 && currentIndex().row() < 1)
+        setCurrentIndex(model()->index(1, 0));
 }
 
 int StringGrid::currentRowNo() const {
@@ -29,42 +79,85 @@ int StringGrid::currentRowNo() const {
     return row < 1 ? 1 : row;
 }
 
+void StringGrid::paintHeaderCell(QPainter* painter, const QRect& rect, int column) const {
+    if (!model())
+        return;
+    const QModelIndex index = model()->index(0, column);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = rect;
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    itemDelegateForIndex(index)->paint(painter, option, index);
+}
+
+void StringGrid::keyboardSearch(const QString&) {
+    // Typing never moves the current cell: only the movement keys do.
+}
+
 void StringGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
-    m_pressOnDataCell = index.isValid() && index.row() >= 1;
-    if (!m_pressOnDataCell)
-        return;  // the header row never becomes current
+    m_pressOnDataCell = event->button() == Qt::LeftButton && index.isValid() && index.row() >= 1;
+    if (!m_pressOnDataCell) {
+        // Other buttons and the space beside the cells only take the focus.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
     QTableView::mousePressEvent(event);
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (m_pressOnDataCell && index.isValid() && index.row() >= 1 && event->button() == Qt::LeftButton) {
-        m_pressOnDataCell = false;
+    if (event->button() != Qt::LeftButton || !m_pressOnDataCell)
+        return;
+    m_pressOnDataCell = false;
+    // The clicked cell became current at the press (or wherever a drag took it).
+    if (currentIndex().isValid() && currentIndex().row() >= 1)
         Q_EMIT Click(this);
+}
+
+QModelIndex StringGrid::tabTarget(bool forward) const {
+    const int columns = model()->columnCount();
+    int row = currentIndex().isValid() ? currentIndex().row() : 1;
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (forward && ++column >= columns) {
+        column = 0;
+        if (++row >= model()->rowCount())
+            row = 1;
     }
+    if (!forward && --column < 0) {
+        column = columns - 1;
+        if (--row < 1)
+            row = model()->rowCount() - 1;
+    }
+    return model()->index(row, column);
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
-    const QModelIndex before = currentIndex();
-    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && !m_tabBetweenCells) {
-        event->ignore();
-        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab);
+    if (!model()) {
+        QTableView::keyPressEvent(event);
         return;
     }
-    QTableView::keyPressEvent(event);
-    QModelIndex after = currentIndex();
-    if (after.row() == 0) {  // keep row 0 out of reach
-        after = model()->index(1, after.column());
-        setCurrentIndex(after);
+    const QPersistentModelIndex before = currentIndex();
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab) {
+        // Ctrl+Tab belongs to the tabs around the grid; without Tab between cells, ignoring the
+        // key lets the focus move on to the next control.
+        if (!m_tabBetweenCells || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            event->ignore();
+            return;
+        }
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        setCurrentIndex(tabTarget(forward));
+        event->accept();
+    } else {
+        QTableView::keyPressEvent(event);
     }
-    if (after != before && after.isValid())
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after.row() < 1) {  // never expected: row 0 is hidden
+        setCurrentIndex(before);
+        return;
+    }
+    if (after.isValid() && after != QModelIndex(before))
         Q_EMIT Click(this);
-}
-
-bool StringGrid::focusNextPrevChild(bool next) {
-    if (!m_tabBetweenCells)
-        return QWidget::focusNextPrevChild(next);
-    return QTableView::focusNextPrevChild(next);
 }

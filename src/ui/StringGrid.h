@@ -1,5 +1,9 @@
 // A grid that shows one schedule list: fixed header row 0, no in-place editing, and a
 // Click signal raised on a click on a data cell and on every keyboard move of the current cell.
+//
+// Row 0 of the model (the captions) is shown in a strip that stays on top while the data rows
+// scroll; it is painted by the grid's own item delegate, so it looks like a row of cells. It can
+// never become the current row, and a click on it raises nothing.
 #pragma once
 
 #include <QTableView>
@@ -24,6 +28,11 @@ public:
     // The current data row, 1..10.
     int currentRowNo() const;
 
+    // Paints one cell of the header row into rect (used by the fixed header strip).
+    void paintHeaderCell(QPainter* painter, const QRect& rect, int column) const;
+
+    void keyboardSearch(const QString& search) override;
+
 Q_SIGNALS:
     void Click(StringGrid* sender);
 
@@ -31,9 +40,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
+    void hideHeaderRow();
+    // The cell Tab (forward) or Shift+Tab reaches from the current one, wrapping at the ends.
+    QModelIndex tabTarget(bool forward) const;
+
     ScheduleList* m_list = nullptr;
     bool m_tabBetweenCells = true;
     bool m_pressOnDataCell = false;
