@@ -10,6 +10,7 @@
 #include "schedule/Sort.h"
 #include "ui/About.h"
 #include "ui/Config.h"
+#include "ui/Inputs.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
 
@@ -301,7 +302,30 @@ void TForm1::BitBtn6Click() {
 void TForm1::BitBtn5Click() { m_services.help.showContents(); }
 
 // Called on a click on a data cell of any of the nine grids, and on a keyboard move in one.
-void TForm1::StringGrid1Click([[maybe_unused]] StringGrid* sender) {}
+void TForm1::StringGrid1Click(StringGrid* sender) {
+    ListNo list = 0;
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        if (m_grids[n - 1] == sender)
+            list = n;
+    }
+    if (list == 0 || !m_forms.Form4)
+        return;
+    TForm4& editor = *m_forms.Form4;
+    ScheduleList& rows = m_schedule.list(list);
+    const int row = sender->currentRowNo();
+    // The fields in column order; the editor's texts of fields this kind has no column for
+    // keep what they held.
+    const std::vector<Field>& fields = fieldsOf(rows.kind());
+    for (size_t column = 0; column < fields.size(); ++column)
+        editor.text(fields[column]) = rows.cell(row, static_cast<int>(column));
+    editor.RowNo = row;
+    editor.ListNo = list;
+    if (editor.exec() == 1) {
+        for (size_t column = 0; column < fields.size(); ++column)
+            rows.setCell(row, static_cast<int>(column), editor.text(fields[column]));
+    }
+    SaveIniFile();
+}
 
 void TForm1::BitBtn7Click() {
     QWidget* options = m_forms.Form5;
