@@ -35,7 +35,7 @@ bool QtNotifyArea::add(int id, const QIcon& icon, const QString& tip) {
     connect(trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this, id](QSystemTrayIcon::ActivationReason reason) { activate(id, reason); });
     trayIcon->show();
-    m_icons[id].icon = std::move(trayIcon);
+    m_icons[id] = std::move(trayIcon);
     return true;
 }
 
@@ -44,8 +44,8 @@ bool QtNotifyArea::modify(int id, const QIcon* icon, const QString& tip) {
     if (it == m_icons.end())
         return false;
     if (icon)
-        it->second.icon->setIcon(pictureOrBlank(*icon));
-    it->second.icon->setToolTip(tip);
+        it->second->setIcon(pictureOrBlank(*icon));
+    it->second->setToolTip(tip);
     return true;
 }
 
@@ -54,18 +54,16 @@ bool QtNotifyArea::remove(int id) {
     if (it == m_icons.end())
         return false;
     // Later, since a handler of the icon's own activation may be the one removing it.
-    QSystemTrayIcon* icon = it->second.icon.release();
+    QSystemTrayIcon* icon = it->second.release();
     m_icons.erase(it);
+    m_lastTrigger.erase(id);
     icon->hide();
     icon->deleteLater();
     return true;
 }
 
 void QtNotifyArea::activate(int id, QSystemTrayIcon::ActivationReason reason) {
-    const auto it = m_icons.find(id);
-    if (it == m_icons.end())
-        return;
-    QElapsedTimer& lastTrigger = it->second.lastTrigger;
+    QElapsedTimer& lastTrigger = m_lastTrigger[id];
     switch (reason) {
     case QSystemTrayIcon::Trigger:
         lastTrigger.start();
@@ -104,3 +102,6 @@ void QtNotifyArea::checkAvailability() {
     m_available = now;
     Q_EMIT availabilityChanged(now);
 }
+
+// NotifyArea.h has no source file of its own; its signals are generated here.
+#include "moc_NotifyArea.cpp"

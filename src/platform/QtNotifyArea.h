@@ -42,13 +42,9 @@ public:
     const QTimer& pollTimer() const { return m_poll; }
 
 private:
-    struct Entry {
-        std::unique_ptr<QSystemTrayIcon> icon;
-        // When the last Trigger came: X11 reports a double click as Trigger then DoubleClick.
-        QElapsedTimer lastTrigger;
-    };
-
-    std::map<int, Entry> m_icons;
+    std::map<int, std::unique_ptr<QSystemTrayIcon>> m_icons;
+    // When each icon's last Trigger came: X11 reports a double click as Trigger then DoubleClick.
+    std::map<int, QElapsedTimer> m_lastTrigger;
     QTimer m_poll;
     bool m_available = false;
 };
