@@ -1,0 +1,317 @@
+// The reminder popup: its sound, its countdown and what each answer does, with the real
+// snooze dialog and chooser around it.
+#include "Fakes.h"
+
+#include "reminder/extend.h"
+#include "reminder/info.h"
+#include "reminder/info2.h"
+#include "ui/Shape.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Popup : ::testing::Test {
+    FakeServices fake;
+    Forms forms;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
+    std::unique_ptr<TForm7> form7;
+
+    // The windows are made after the test has written its settings file.
+    void make() {
+        form2 = std::make_unique<TForm2>(forms, fake.services);
+        forms.Form2 = form2.get();
+        form3 = std::make_unique<TForm3>(forms, fake.services);
+        forms.Form3 = form3.get();
+        form7 = std::make_unique<TForm7>(forms, fake.services);
+        forms.Form7 = form7.get();
+    }
+    void SetUp() override { make(); }
+
+    // What the reminder check does for a due row.
+    void announce(const QString& line1, const QString& line2) {
+        form2->Show();
+        form2->Label1->setText(line1);
+        form2->Label2->setText(line2);
+    }
+
+    // Presses 時間延長 and, inside the dialog's own loop, runs inDialog then leaves the dialog with
+    // the given minutes (accepted) or by Cancel (empty).
+    void snooze(const QString& minutes, const std::function<void()>& inDialog = {}) {
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            answered = true;
+            EXPECT_EQ(QApplication::activeModalWidget(), form7.get());
+            if (inDialog)
+                inDialog();
+            if (minutes.isEmpty()) {
+                form7->Button2->click();
+            } else {
+                form7->ComboBox1->setEditText(minutes);
+                form7->Button1->click();
+            }
+        });
+        form2->Button3->click();
+        EXPECT_TRUE(answered);
+    }
+
+    QStringList lines() const { return {form2->Label1->text(), form2->Label2->text()}; }
+};
+
+TEST_F(Popup, StartsHiddenStoppedAndRoundedAsAStayOnTopToolWindow) {
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_FALSE(form2->Timer1->isActive());
+    EXPECT_EQ(form2->Timer1->interval(), 0);
+    const Qt::WindowFlags flags = form2->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(form2->size(), QSize(410, 170));
+    EXPECT_EQ(form2->property("HelpContext").toInt(), 9);
+    EXPECT_FALSE(form2->Image1->pixmap().isNull());
+    EXPECT_EQ(form2->Image1->pixmap().size(), QSize(100, 137));
+
+    // The other windows find the components by name.
+    for (const char* name : {"Label1", "Label2", "Button1", "Button2", "Button3", "Image1"})
+        EXPECT_NE(form2->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(form2->Button1->text(), QStringLiteral("見　る"));
+    EXPECT_EQ(form2->Button3->text(), QStringLiteral("時間延長"));
+    EXPECT_EQ(form2->Button2->text(), QStringLiteral("見ない"));
+}
+
+TEST_F(Popup, ShapeIsRoundedWithATwoPixelMagentaOutline) {
+    const QRegion mask = form2->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(409, 169)));
+    EXPECT_FALSE(mask.contains(QPoint(8, 8)));
+    EXPECT_TRUE(mask.contains(QPoint(205, 0)));
+    EXPECT_TRUE(mask.contains(QPoint(0, 85)));
+    EXPECT_TRUE(mask.contains(QPoint(409, 85)));
+    EXPECT_TRUE(mask.contains(QPoint(20, 20)));
+
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    const QImage shot = form2->grab().toImage();
+    const QColor magenta(255, 0, 255);
+    const QColor yellow(255, 255, 0);
+    for (const QPoint p : {QPoint(0, 85), QPoint(1, 85), QPoint(408, 85), QPoint(205, 0), QPoint(205, 169)})
+        EXPECT_EQ(shot.pixelColor(p), magenta) << p.x() << "," << p.y();
+    // Inside the band, and along the curve of a corner.
+    for (const QPoint p : {QPoint(2, 85), QPoint(205, 2), QPoint(205, 90), QPoint(22, 22)})
+        EXPECT_EQ(shot.pixelColor(p), yellow) << p.x() << "," << p.y();
+    EXPECT_EQ(shot.pixelColor(QPoint(15, 15)), magenta);
+}
+
+TEST(ShapeOutline, IsTheBandAlongTheInsideOfTheShape) {
+    const QRegion shape = Shape::roundedRegion(QSize(410, 170));
+    const QRegion band = Shape::outlineOf(shape);
+    EXPECT_TRUE((band - shape).isEmpty());
+    // Every pixel of the band has an outside pixel within 2 steps, no pixel inside it does.
+    for (const QPoint p : {QPoint(0, 85), QPoint(1, 85), QPoint(205, 1), QPoint(409, 85), QPoint(205, 168)})
+        EXPECT_TRUE(band.contains(p)) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(2, 85), QPoint(205, 2), QPoint(407, 85), QPoint(205, 85)})
+        EXPECT_FALSE(band.contains(p)) << p.x() << "," << p.y();
+}
+
+struct SoundCase {
+    const char* name;
+    QByteArray ini;  // empty: no settings file
+    std::vector<QByteArray> played;
+};
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+
+
+struct PopupSound : ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(PopupSound, PlaysOnShowingOnlyWhenSwitchedOn) {
+    FakeServices fake;
+    if (!GetParam().ini.isEmpty())
+        fake.writeIni(GetParam().ini);
+    Forms forms;
+    TForm2 form2(forms, fake.services);
+    forms.Form2 = &form2;
+    form2.Show();
+    EXPECT_TRUE(form2.isVisible());
+    EXPECT_EQ(fake.sound.played, GetParam().played);
+}
+
+const QByteArray kLongWave = "/media/" + QByteArray(300, 'w') + ".wav";
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PopupSound,
+    ::testing::Values(
+        SoundCase{"NoFile", {}, {}},
+        SoundCase{"KeyMissing", "[OPTION]\r\nWave=/snd/a.wav\r\n", {}},
+        SoundCase{"SwitchedOff", "[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=1\r\n", {}},
+        SoundCase{"SwitchedOn", "[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n", {"/snd/a.wav"}},
+        // The sound service falls back to the desktop's default sound.
+        SoundCase{"OnWithoutFile", "[OPTION]\r\nWavOnOff=0\r\n", {""}},
+        SoundCase{"Cp932Path", "[OPTION]\r\nWave=/snd/\x83\x60\x83\x83\x83\x43\x83\x80.wav\r\nWavOnOff=0\r\n",
+                  {"/snd/\x83\x60\x83\x83\x83\x43\x83\x80.wav"}},
+        SoundCase{"LongPathWhole", "[OPTION]\r\nWavOnOff=0\r\nWave=" + kLongWave + "\r\n", {kLongWave}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Popup, SoundComesOnlyWhenGoingFromHiddenToShownAndReadsTheOptionsEachTime) {
+    fake.writeIni("[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n");
+    announce(QStringLiteral("A"), QString());
+    announce(QStringLiteral("B"), QString());  // already visible: only brought to the front
+    form2->show();
+    EXPECT_EQ(fake.sound.played.size(), 1u);
+
+    form2->Button2->click();
+    fake.writeIni("[OPTION]\r\nWave=/snd/b.wav\r\nWavOnOff=0\r\n");
+    announce(QStringLiteral("C"), QString());
+    fake.writeIni("[OPTION]\r\nWave=/snd/b.wav\r\nWavOnOff=1\r\n");
+    form2->Button2->click();
+    announce(QStringLiteral("D"), QString());
+    EXPECT_EQ(fake.sound.played, (std::vector<QByteArray>{"/snd/a.wav", "/snd/b.wav"}));
+}
+
+TEST_F(Popup, LabelsAreSizedToTheirText) {
+    form2->Label1->setText(QStringLiteral("短い"));
+    form2->Show();
+    EXPECT_EQ(form2->Label1->size(), form2->Label1->sizeHint());
+    const int shortWidth = form2->Label1->width();
+
+    // Written while visible, as the reminder check does.
+    const QString longLine = QStringLiteral("日曜洋画劇場スペシャルの時間ですぅ！");
+    form2->Label1->setText(longLine);
+    form2->Label2->setText(QStringLiteral("１０チャンに急ぐですぅ！"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(form2->Label1->width(), form2->Label1->fontMetrics().horizontalAdvance(longLine));
+    EXPECT_GT(form2->Label1->width(), shortWidth);
+    EXPECT_EQ(form2->Label2->size(), form2->Label2->sizeHint());
+    EXPECT_EQ(form2->Label1->pos(), QPoint(24, 40));
+    EXPECT_EQ(form2->Label2->pos(), QPoint(24, 64));
+}
+
+// The rows of the popup's state table, each with a countdown running for an older snooze.
+struct PopupWithSnooze : Popup {
+    void SetUp() override {
+        Popup::SetUp();
+        announce(QStringLiteral("古い番組の時間ですぅ！"), QStringLiteral("３チャンに急ぐですぅ！"));
+        snooze(QStringLiteral("15"));
+        ASSERT_FALSE(form2->isVisible());
+        ASSERT_TRUE(form2->Timer1->isActive());
+        ASSERT_EQ(form2->Timer1->interval(), 15 * 60000);
+    }
+    void expectCountdownOfOldSnooze() {
+        EXPECT_TRUE(form2->Timer1->isActive());
+        EXPECT_EQ(form2->Timer1->interval(), 15 * 60000);
+        EXPECT_EQ(form2->SavedCaption1, QStringLiteral("古い番組の時間ですぅ！"));
+        EXPECT_EQ(form2->SavedCaption2, QStringLiteral("３チャンに急ぐですぅ！"));
+    }
+};
+
+TEST_F(PopupWithSnooze, ADueRowReplacesTheLinesAndLeavesTheCountdown) {
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ニュースの時間ですぅ！"), QString()}));
+    expectCountdownOfOldSnooze();
+}
+
+TEST_F(PopupWithSnooze, WatchHidesThePopupAndShowsTheChooser) {
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    form2->Button1->click();
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_TRUE(form3->isVisible());
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ニュースの時間ですぅ！"), QString()}));
+    expectCountdownOfOldSnooze();
+}
+
+TEST_F(PopupWithSnooze, SkipAndClosingOnlyHide) {
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    form2->Button2->click();
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_FALSE(form3->isVisible());
+    expectCountdownOfOldSnooze();
+
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    form2->close();  // Alt+F4
+    EXPECT_FALSE(form2->isVisible());
+    expectCountdownOfOldSnooze();
+}
+
+TEST_F(PopupWithSnooze, CancelledSnoozeChangesNothing) {
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！"));
+    snooze(QString());
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！")}));
+    expectCountdownOfOldSnooze();
+
+    snooze(QString(), [&] { form7->close(); });  // the close box
+    EXPECT_TRUE(form2->isVisible());
+    expectCountdownOfOldSnooze();
+}
+
+TEST_F(PopupWithSnooze, ANewerSnoozeReplacesCountdownAndLines) {
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    snooze(QStringLiteral("05"));
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_TRUE(form2->Timer1->isActive());
+    EXPECT_EQ(form2->Timer1->interval(), 5 * 60000);
+    EXPECT_EQ(form2->SavedCaption1, QStringLiteral("ニュースの時間ですぅ！"));
+    EXPECT_EQ(form2->SavedCaption2, QString());
+
+    form2->Timer1Timer();
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ニュースの時間ですぅ！"), QString()}));
+    EXPECT_FALSE(form2->Timer1->isActive());
+    EXPECT_EQ(form2->Timer1->interval(), 0);
+}
+
+TEST_F(PopupWithSnooze, CountdownRunningOutRestoresTheSnoozedLinesOverNewerOnes) {
+    fake.writeIni("[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n");
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    form2->Timer1Timer();
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("古い番組の時間ですぅ！"), QStringLiteral("３チャンに急ぐですぅ！")}));
+    EXPECT_FALSE(form2->Timer1->isActive());
+    EXPECT_EQ(form2->Timer1->interval(), 0);
+    EXPECT_EQ(fake.sound.played.size(), 1u);  // the popup was visible already: one sound in all
+}
+
+TEST_F(PopupWithSnooze, CountdownRunningOutWhileHiddenShowsThePopupWithSound) {
+    fake.writeIni("[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n");
+    form2->Timer1Timer();
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("古い番組の時間ですぅ！"), QStringLiteral("３チャンに急ぐですぅ！")}));
+    EXPECT_EQ(fake.sound.played, std::vector<QByteArray>{"/snd/a.wav"});
+    EXPECT_FALSE(form2->Timer1->isActive());
+}
+
+TEST_F(PopupWithSnooze, CountdownRunningOutWhileTheSnoozeDialogIsOpen) {
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    snooze(QStringLiteral("10"), [&] {
+        form2->Timer1Timer();
+        EXPECT_TRUE(form2->isVisible());
+        EXPECT_EQ(lines(),
+                  (QStringList{QStringLiteral("古い番組の時間ですぅ！"), QStringLiteral("３チャンに急ぐですぅ！")}));
+        EXPECT_FALSE(form2->Timer1->isActive());
+        EXPECT_TRUE(form7->isVisible());
+    });
+    // The snooze confirmed afterwards keeps the lines that were restored meanwhile.
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_TRUE(form2->Timer1->isActive());
+    EXPECT_EQ(form2->Timer1->interval(), 10 * 60000);
+    EXPECT_EQ(form2->SavedCaption1, QStringLiteral("古い番組の時間ですぅ！"));
+    EXPECT_EQ(form2->SavedCaption2, QStringLiteral("３チャンに急ぐですぅ！"));
+}
+
+TEST_F(Popup, SnoozeLengthsFromOneToNinetyMinutes) {
+    for (const auto& [text, ms] : {std::pair{"1", 60000}, std::pair{"90", 5400000}, std::pair{" 7", 420000}}) {
+        announce(QStringLiteral("A"), QString());
+        snooze(QLatin1String(text));
+        EXPECT_EQ(form2->Timer1->interval(), ms) << text;
+        EXPECT_TRUE(form2->Timer1->isActive());
+        EXPECT_EQ(form2->Timer1->timerType(), Qt::PreciseTimer);
+    }
+}
+
+} // namespace
