@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpService.h"
+#include "platform/NotifyArea.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
 #include "schedule/Sort.h"
@@ -100,6 +101,16 @@ QIcon stripIcon(const QString& resource) {
 
 } // namespace
 
+// The resources live in a static library: without this reference the linker drops them.
+static void initShellResources() { Q_INIT_RESOURCE(shell); }
+
+QIcon TForm1::programIcon() {
+    initShellResources();
+    QIcon icon(QStringLiteral(":/shell/tivoket.png"));
+    icon.addFile(QStringLiteral(":/shell/tivoket-16.png"));
+    return icon;
+}
+
 TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool),
       m_forms(forms), m_services(services) {
@@ -108,7 +119,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     setFixedSize(ClientWidth, ClientHeight);
     setFont(uiFont(12));
     setProperty("HelpContext", 1);
-    setWindowIcon(QIcon(QStringLiteral(":/shell/tivoket.png")));
+    setWindowIcon(programIcon());
     {
         QPalette p = palette();
         p.setColor(QPalette::WindowText, Qt::black);
@@ -201,7 +212,16 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
 
     TrayIcon1 = new TTrayIcon(m_services.notify, this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setIcon(windowIcon());
+    TrayIcon1->setTipHelp(QStringLiteral("Tivoket"));
     connect(TrayIcon1, &TTrayIcon::OnDblClick, this, &TForm1::TrayIcon1DblClick);
+    // After the icon's own connection, so the icon has joined a new area when this runs.
+    connect(&m_services.notify, &NotifyArea::availabilityChanged, this, &TForm1::notifyAreaChanged);
+    try {
+        TrayIcon1->Loaded();
+    } catch (const TrayIconError& e) {
+        m_trayError = e.message();
+    }
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
@@ -230,7 +250,22 @@ void TForm1::FormCreate() {
         m_schedule.list(n).writeHeader();
     selectTodaysTab();
     Timer2Timer();
-    if (!startUp)
+    updateHideButton();
+    // Without an icon the window is the only way back into the program.
+    if (!startUp || !hasTrayIcon())
+        show();
+    if (!m_trayError.isEmpty())
+        m_services.dialogs.error(this, m_trayError);
+}
+
+bool TForm1::hasTrayIcon() const { return TrayIcon1->Registered() && m_services.notify.isAvailable(); }
+
+void TForm1::updateHideButton() { BitBtn2->setEnabled(hasTrayIcon()); }
+
+// Called when a notification area appears or goes away after start-up.
+void TForm1::notifyAreaChanged() {
+    updateHideButton();
+    if (!hasTrayIcon() && !m_ended && isHidden())
         show();
 }
 
@@ -273,7 +308,11 @@ void TForm1::Timer2Timer() {
                                        hour12, time.minute(), time.hour() < 12 ? "AM" : "PM"));
 }
 
-void TForm1::BitBtn2Click() { hide(); }
+void TForm1::BitBtn2Click() {
+    if (!hasTrayIcon())
+        return;  // hidden with no icon, the program could not be reached again
+    hide();
+}
 
 void TForm1::BitBtn3Click() {
     const int answer = m_services.dialogs.messageBox(
@@ -344,13 +383,16 @@ void TForm1::BitBtn1Click() {
     SaveIniFile();
 }
 
-bool TForm1::queryEndSession() {
+bool TForm1::queryEndSession(const std::function<bool()>& mayShowError) {
     if (m_ended)
         return true;
     try {
         SaveIniFile();
     } catch (const SettingsWriteError& e) {
-        m_services.dialogs.error(this, e.message());
+        if (!mayShowError || mayShowError())
+            m_services.dialogs.error(this, e.message());
+        else
+            std::fprintf(stderr, "tivoket: %s\n", e.message().toLocal8Bit().constData());
         return false;
     }
     end();

@@ -6,7 +6,10 @@
 #include "schedule/ScheduleList.h"
 #include "ui/Forms.h"
 
+#include <QIcon>
+#include <QString>
 #include <QWidget>
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -23,6 +26,9 @@ public:
     TForm1(Forms& forms, Services& services, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The window's and the notification area's picture (32 and 16 pixels).
+    static QIcon programIcon();
+
     Schedule& schedule() { return m_schedule; }
     StringGrid* grid(ListNo list) const { return m_grids[list - 1]; }
 
@@ -31,8 +37,9 @@ public:
     void SaveIniFile();
 
     // The end of the desktop session: saves once and ends without the exit question.
-    // Returns false (and shows the error, and keeps running) when the save failed.
-    bool queryEndSession();
+    // Returns false and keeps running when the save failed; the error is shown when
+    // mayShowError (if given) allows it, else written to stderr.
+    bool queryEndSession(const std::function<bool()>& mayShowError = {});
     // A termination signal: saves once (a failure goes to stderr) and ends in any case.
     void terminate();
     bool hasEnded() const { return m_ended; }
@@ -77,10 +84,14 @@ protected:
 private:
     void selectTodaysTab();
     void end();
+    bool hasTrayIcon() const;
+    void updateHideButton();
+    void notifyAreaChanged();
 
     Forms& m_forms;
     Services& m_services;
     Schedule m_schedule;
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
+    QString m_trayError;  // why the icon could not be added at start-up
 };

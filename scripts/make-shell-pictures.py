@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""Draws the main window's pictures: the program icon (a small TV with an alarm bell) and
+the toolbar pictures, as PNG files, with nothing beyond the standard library.
+
+Run from the repository's top folder:  python3 scripts/make-shell-pictures.py
+Writes resources/icons/tivoket-{16,32,48}.png and resources/shell/*.png.
+Toolbar pictures are 32 x 16 strips: the normal picture, then its greyed form.
+"""
+
+import math
+import os
+import struct
+import zlib
+
+SAMPLES = 4  # per axis, for smooth edges
+
+
+# --- shapes: each is a function (x, y) -> bool in a 0..1 unit square -------------------
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def round_rect(x0, y0, x1, y1, r):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        cx = min(max(x, x0 + r), x1 - r)
+        cy = min(max(y, y0 + r), y1 - r)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    return inside
+
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r_out, r_in, gap_from=None, gap_to=None):
+    """A ring; angles in degrees, 0 = up, clockwise; the gap is left out."""
+    def inside(x, y):
+        d2 = (x - cx) ** 2 + (y - cy) ** 2
+        if not (r_in * r_in <= d2 <= r_out * r_out):
+            return False
+        if gap_from is None:
+            return True
+        a = math.degrees(math.atan2(x - cx, cy - y)) % 360
+        lo, hi = gap_from % 360, gap_to % 360
+        in_gap = lo <= a <= hi if lo <= hi else (a >= lo or a <= hi)
+        return not in_gap
+    return inside
+
+
+def segment(x0, y0, x1, y1, w):
+    def inside(x, y):
+        dx, dy = x1 - x0, y1 - y0
+        length2 = dx * dx + dy * dy
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
+        px, py = x0 + t * dx, y0 + t * dy
+        return (x - px) ** 2 + (y - py) ** 2 <= (w / 2) ** 2
+    return inside
+
+
+def polygon(points):
+    def inside(x, y):
+        result = False
+        n = len(points)
+        for i in range(n):
+            xa, ya = points[i]
+            xb, yb = points[(i + 1) % n]
+            if (ya > y) != (yb > y) and x < (xb - xa) * (y - ya) / (yb - ya) + xa:
+                result = not result
+        return result
+    return inside
+
+
+# --- painting ---------------------------------------------------------------------------
+
+def render(size, layers):
+    """layers: list of (shape, (r, g, b[, a])). Later layers paint over earlier ones."""
+    pixels = []
+    n = SAMPLES
+    for py in range(size):
+        row = []
+        for px in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(n):
+                for sx in range(n):
+                    x = (px + (sx + 0.5) / n) / size
+                    y = (py + (sy + 0.5) / n) / size
+                    colour = None
+                    for shape, c in layers:
+                        if shape(x, y):
+                            colour = c
+                    if colour is not None:
+                        a = (colour[3] if len(colour) > 3 else 255) / 255.0
+                        acc[0] += colour[0] * a
+                        acc[1] += colour[1] * a
+                        acc[2] += colour[2] * a
+                        acc[3] += a
+            total = n * n
+            alpha = acc[3] / total
+            if alpha > 0:
+                row.append((round(acc[0] / acc[3]), round(acc[1] / acc[3]), round(acc[2] / acc[3]),
+                            round(alpha * 255)))
+            else:
+                row.append((0, 0, 0, 0))
+        pixels.append(row)
+    return pixels
+
+
+def greyed(pixels):
+    """The disabled look: grey, lighter and flatter than the picture itself."""
+    out = []
+    for row in pixels:
+        new_row = []
+        for r, g, b, a in row:
+            lum = 0.299 * r + 0.587 * g + 0.114 * b
+            v = round(120 + lum * 0.45)
+            new_row.append((v, v, v, round(a * 0.85)))
+        out.append(new_row)
+    return out
+
+
+def side_by_side(left, right):
+    return [a + b for a, b in zip(left, right)]
+
+
+def write_png(path, pixels):
+    height = len(pixels)
+    width = len(pixels[0])
+    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9))
+    png += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+# --- the pictures -----------------------------------------------------------------------
+
+NAVY = (24, 44, 96)
+SCREEN = (40, 110, 170)
+SCREEN_LIGHT = (120, 190, 235)
+CASE = (70, 70, 78)
+GOLD = (238, 176, 30)
+GOLD_DARK = (170, 110, 10)
+RED = (200, 36, 36)
+GREEN = (40, 140, 60)
+WHITE = (255, 255, 255)
+BLACK = (20, 20, 20)
+BLUE = (30, 90, 200)
+
+
+def app_icon():
+    return [
+        # antennae
+        (segment(0.30, 0.06, 0.46, 0.24, 0.06), CASE),
+        (segment(0.62, 0.06, 0.50, 0.24, 0.06), CASE),
+        # case and screen
+        (round_rect(0.04, 0.22, 0.86, 0.84, 0.10), CASE),
+        (round_rect(0.10, 0.28, 0.70, 0.78, 0.06), SCREEN),
+        (polygon([(0.12, 0.30), (0.40, 0.30), (0.12, 0.56)]), SCREEN_LIGHT),
+        # knobs
+        (circle(0.78, 0.38, 0.04), (200, 200, 205)),
+        (circle(0.78, 0.52, 0.04), (200, 200, 205)),
+        # feet
+        (rect(0.16, 0.84, 0.26, 0.92), CASE),
+        (rect(0.64, 0.84, 0.74, 0.92), CASE),
+        # the alarm bell, lower right, over the case
+        (circle(0.74, 0.60, 0.25), WHITE),
+        (polygon([(0.56, 0.74), (0.60, 0.66), (0.62, 0.52), (0.68, 0.44), (0.74, 0.42), (0.80, 0.44),
+                  (0.86, 0.52), (0.88, 0.66), (0.92, 0.74)]), GOLD),
+        (rect(0.55, 0.73, 0.93, 0.78), GOLD_DARK),
+        (circle(0.74, 0.82, 0.05), GOLD_DARK),
+        (circle(0.74, 0.40, 0.035), GOLD_DARK),
+    ]
+
+
+def sort_picture():
+    return [
+        (rect(0.06, 0.12, 0.34, 0.24), NAVY),
+        (rect(0.06, 0.38, 0.50, 0.50), NAVY),
+        (rect(0.06, 0.64, 0.66, 0.76), NAVY),
+        (rect(0.76, 0.08, 0.86, 0.66), GREEN),
+        (polygon([(0.64, 0.60), (0.98, 0.60), (0.81, 0.94)]), GREEN),
+    ]
+
+
+def options_picture():
+    layers = []
+    for y, knob in ((0.20, 0.68), (0.50, 0.32), (0.80, 0.56)):
+        layers.append((rect(0.06, y - 0.04, 0.94, y + 0.04), (90, 90, 100)))
+        layers.append((round_rect(knob - 0.10, y - 0.14, knob + 0.10, y + 0.14, 0.04), BLUE))
+    return layers
+
+
+def about_picture():
+    return [
+        (circle(0.5, 0.5, 0.46), BLUE),
+        (circle(0.5, 0.27, 0.08), WHITE),
+        (rect(0.42, 0.42, 0.58, 0.80), WHITE),
+        (rect(0.34, 0.42, 0.58, 0.50), WHITE),
+        (rect(0.34, 0.72, 0.66, 0.80), WHITE),
+    ]
+
+
+def help_picture():
+    return [
+        (circle(0.5, 0.5, 0.46), (36, 140, 80)),
+        (ring(0.5, 0.36, 0.22, 0.10, 200, 260), WHITE),
+        (rect(0.44, 0.50, 0.56, 0.64), WHITE),
+        (circle(0.5, 0.79, 0.075), WHITE),
+    ]
+
+
+def hide_picture():
+    return [
+        (rect(0.04, 0.06, 0.84, 0.62), NAVY),
+        (rect(0.10, 0.20, 0.78, 0.56), WHITE),
+        (rect(0.44, 0.60, 0.56, 0.78), GREEN),
+        (polygon([(0.30, 0.72), (0.70, 0.72), (0.50, 0.96)]), GREEN),
+        (rect(0.06, 0.90, 0.28, 0.96), (90, 90, 100)),
+        (rect(0.72, 0.90, 0.96, 0.96), (90, 90, 100)),
+    ]
+
+
+def exit_picture():
+    return [
+        (ring(0.5, 0.54, 0.42, 0.28, 330, 30), RED),
+        (round_rect(0.42, 0.04, 0.58, 0.56, 0.06), RED),
+    ]
+
+
+def main():
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    for size in (16, 32, 48):
+        write_png(os.path.join(top, "resources", "icons", f"tivoket-{size}.png"), render(size, app_icon()))
+    shell = os.path.join(top, "resources", "shell")
+    write_png(os.path.join(shell, "tivoket.png"), render(32, app_icon()))
+    write_png(os.path.join(shell, "tivoket-16.png"), render(16, app_icon()))
+    for name, layers in (("sort", sort_picture()), ("options", options_picture()), ("help", help_picture()),
+                         ("hide", hide_picture()), ("exit", exit_picture())):
+        picture = render(16, layers)
+        write_png(os.path.join(shell, f"{name}.png"), side_by_side(picture, greyed(picture)))
+    write_png(os.path.join(shell, "about.png"), render(16, about_picture()))
+
+
+if __name__ == "__main__":
+    main()

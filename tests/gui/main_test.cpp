@@ -1,0 +1,321 @@
+// The main window: loading at creation, today's tab, the clock line, the exit question,
+// the saves at the end, and the window's life with and without a notification area.
+#include "Fakes.h"
+
+#include "platform/Cp932.h"
+#include "ui/About.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/StringGrid.h"
+#include "ui/TrayIcon.h"
+#include "ui/main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QByteArray sjis(const char* utf8) { return Cp932::fromUtf8Literal(utf8); }
+
+const QDateTime Tuesday(QDate(2026, 12, 22), QTime(19, 49, 58));
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TivoketApplication::setErrorHandler([this](const QString& m) { errors << m; });
+        fs.clock.set(Tuesday);
+    }
+    void TearDown() override { TivoketApplication::setErrorHandler({}); }
+
+    TForm1& make() {
+        main = std::make_unique<TForm1>(forms, fs.services);
+        forms.Form1 = main.get();
+        return *main;
+    }
+    // The settings file's path becomes a folder: every later save is refused, even for root.
+    void refuseSaves() {
+        QFile::remove(fs.iniPath);
+        ASSERT_TRUE(QDir().mkdir(fs.iniPath));
+    }
+    int errorBoxes() const {
+        int n = 0;
+        for (const auto& b : fs.dialogs.boxes)
+            n += b.icon == Dialogs::Icon::Error;
+        return n;
+    }
+
+    FakeServices fs;
+    Forms forms;
+    std::unique_ptr<TForm1> main;
+    QStringList errors;
+};
+
+TEST_F(MainWindowTest, CreationLoadsScheduleAndPositionAndShowsTodaysTab) {
+    const QByteArray ini = "[MainForm]\r\nTop=0x40\r\nLeft=75\r\n"
+                           "[SUN]\r\n1-ti=" + sjis("朝のニュース") + "\r\n1-ch=NHK\r\n"
+                           "[SPC]\r\n10-da=31\r\n"
+                           "[EVD]\r\n3-fr=" + sjis("月") + "\r\n";
+    fs.writeIni(ini);
+    TForm1& w = make();
+
+    EXPECT_EQ(w.pos(), QPoint(75, 64));  // Left is x, Top is y
+    EXPECT_EQ(w.schedule().list(1).cell(1, 3), sjis("朝のニュース"));
+    EXPECT_EQ(w.schedule().list(1).cell(1, 4), QByteArray("NHK"));
+    EXPECT_EQ(w.schedule().list(SpecialList).cell(10, 0), QByteArray("31"));
+    EXPECT_EQ(w.schedule().list(EverydayList).cell(3, 0), sjis("月"));
+    EXPECT_EQ(w.schedule().list(3).cell(0, 3), sjis("番組タイトル"));
+    EXPECT_EQ(w.schedule().list(SpecialList).cell(0, 0), sjis("日"));
+    EXPECT_EQ(w.schedule().list(EverydayList).cell(0, 1), sjis("至"));
+
+    EXPECT_EQ(w.PageControl1->currentIndex(), 2);  // TUE
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tivoket Ver2.1"));
+    EXPECT_EQ(fs.readIni(), ini);  // loading wrote nothing
+    for (QTimer* t : {w.Timer1, w.Timer2}) {
+        EXPECT_TRUE(t->isActive());
+        EXPECT_EQ(t->interval(), 1000);
+        EXPECT_EQ(t->timerType(), Qt::PreciseTimer);
+    }
+}
+
+TEST_F(MainWindowTest, MissingFileGivesDefaultPosition) {
+    TForm1& w = make();
+    EXPECT_EQ(w.pos(), QPoint(30, 30));
+    EXPECT_FALSE(QFile::exists(fs.iniPath));
+}
+
+TEST_F(MainWindowTest, EachGridShowsItsOwnList) {
+    TForm1& w = make();
+    const char* captions[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT", "Special", "Everyday"};
+    ASSERT_EQ(w.PageControl1->count(), 9);
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        StringGrid* grid = w.findChild<StringGrid*>(QStringLiteral("StringGrid%1").arg(n));
+        ASSERT_NE(grid, nullptr) << n;
+        EXPECT_EQ(grid->list(), &w.schedule().list(n)) << n;
+        EXPECT_EQ(grid->Tag, n <= 7 ? 1 : n == SpecialList ? 2 : 3) << n;
+        EXPECT_EQ(w.PageControl1->tabText(n - 1), QString::fromLatin1(captions[n - 1])) << n;
+        EXPECT_TRUE(w.PageControl1->widget(n - 1)->isAncestorOf(grid)) << n;
+        EXPECT_EQ(grid->tabMovesBetweenCells(), n != 1) << n;
+    }
+}
+
+TEST_F(MainWindowTest, StartUpKeepsTheWindowHiddenWithTheIconShown) {
+    fs.writeIni("[OPTION]\r\nStartUp=1\r\n");
+    TForm1& w = make();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_FALSE(fs.notify.calls.empty());
+    EXPECT_EQ(fs.notify.calls[0].op, QStringLiteral("add"));
+    EXPECT_EQ(fs.notify.calls[0].tip, QStringLiteral("Tivoket"));
+    EXPECT_TRUE(fs.notify.calls[0].hasIcon);
+    EXPECT_TRUE(fs.dialogs.boxes.empty());
+}
+
+TEST_F(MainWindowTest, DoubleClickOnTheIconShowsTheWindowOnTodaysTab) {
+    fs.writeIni("[OPTION]\r\nStartUp=1\r\n");
+    TForm1& w = make();
+    w.PageControl1->setCurrentIndex(SpecialList - 1);
+    fs.notify.send(w.TrayIcon1->IconId(), NotifyArea::LButtonDblClk);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.PageControl1->currentIndex(), 2);
+}
+
+TEST_F(MainWindowTest, ShowingAgainReturnsToTodaysTabOnlyFromHidden) {
+    TForm1& w = make();
+    w.PageControl1->setCurrentIndex(SpecialList - 1);
+    w.TrayIcon1DblClick();  // already shown: the tab stays
+    EXPECT_EQ(w.PageControl1->currentIndex(), SpecialList - 1);
+
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    fs.clock.set(QDateTime(QDate(2026, 12, 26), QTime(9, 0)));  // a Saturday by now
+    w.TrayIcon1DblClick();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.PageControl1->currentIndex(), 6);
+}
+
+struct ClockCase {
+    QDateTime at;
+    const char* text;
+    QColor colour;
+};
+
+TEST_F(MainWindowTest, ClockLineFormAndWeekdayColour) {
+    TForm1& w = make();
+    const QColor navy(0, 0, 128);
+    const ClockCase cases[] = {
+        {QDateTime(QDate(2026, 12, 22), QTime(0, 30)), "2026 / 12 / 22   12 : 30  AM", Qt::black},
+        {QDateTime(QDate(2026, 12, 22), QTime(12, 30)), "2026 / 12 / 22   12 : 30  PM", Qt::black},
+        {QDateTime(QDate(2026, 12, 26), QTime(14, 5)), "2026 / 12 / 26   02 : 05  PM", navy},
+        {QDateTime(QDate(2026, 12, 20), QTime(11, 59, 59)), "2026 / 12 / 20   11 : 59  AM", QColor(255, 0, 0)},
+        {QDateTime(QDate(2027, 1, 4), QTime(23, 9)), "2027 / 01 / 04   11 : 09  PM", Qt::black},
+    };
+    for (const ClockCase& c : cases) {
+        fs.clock.set(c.at);
+        w.Timer2Timer();
+        EXPECT_EQ(w.Label39->text(), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(w.Label39->palette().color(QPalette::WindowText), c.colour) << c.text;
+    }
+}
+
+TEST_F(MainWindowTest, ClockTurnsBlackAtTheFirstTickAfterSundayMidnight) {
+    TForm1& w = make();
+    fs.clock.set(QDateTime(QDate(2026, 12, 27), QTime(23, 59, 59)));
+    w.Timer2Timer();
+    EXPECT_EQ(w.Label39->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    fs.clock.advance(1);
+    w.Timer2Timer();
+    EXPECT_EQ(w.Label39->text(), QStringLiteral("2026 / 12 / 28   12 : 00  AM"));
+    EXPECT_EQ(w.Label39->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(MainWindowTest, ExitQuestionNoLeavesEverythingAsItWas) {
+    fs.writeIni("[MainForm]\r\nTop=40\r\n");
+    TForm1& w = make();
+    QSignalSpy ended(&w, &TForm1::ended);
+    fs.dialogs.answers = {Dialogs::No};
+    QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+
+    ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
+    const auto& box = fs.dialogs.boxes[0];
+    EXPECT_EQ(box.caption, QStringLiteral("Tivoket"));
+    EXPECT_EQ(box.text, QStringLiteral("　　Tivoketを終了します。\n\n（番組時間のお知らせができなくなります。）"));
+    EXPECT_EQ(box.icon, Dialogs::Icon::Information);
+    EXPECT_EQ(box.buttons, Dialogs::Buttons::YesNo);
+    EXPECT_EQ(fs.readIni(), QByteArray("[MainForm]\r\nTop=40\r\n"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ended.count(), 0);
+}
+
+TEST_F(MainWindowTest, ExitQuestionYesSavesOnceAndEnds) {
+    TForm1& w = make();
+    w.move(101, 202);
+    w.schedule().list(4).setCell(2, 3, sjis("ドラマ"));
+    QSignalSpy ended(&w, &TForm1::ended);
+    fs.dialogs.answers = {Dialogs::Yes};
+    w.BitBtn3Click();
+
+    EXPECT_EQ(ended.count(), 1);
+    SettingsFile saved(fs.iniPath);
+    EXPECT_EQ(saved.readInteger("MainForm", "Top", 0), 202);
+    EXPECT_EQ(saved.readInteger("MainForm", "Left", 0), 101);
+    EXPECT_EQ(saved.readString("WED", "2-ti"), sjis("ドラマ"));
+    EXPECT_TRUE(fs.readIni().contains("\r\n10-ch=\r\n"));
+
+    // The window has ended: a further close neither saves nor ends again.
+    QFile::remove(fs.iniPath);
+    w.close();
+    EXPECT_FALSE(QFile::exists(fs.iniPath));
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
+    TForm1& w = make();
+    w.schedule().list(1).setCell(1, 3, "News");
+    refuseSaves();
+    QSignalSpy ended(&w, &TForm1::ended);
+    fs.dialogs.answers = {Dialogs::Yes};
+    w.BitBtn3Click();
+
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Timer1->isActive());
+    ASSERT_EQ(errorBoxes(), 1);
+    EXPECT_TRUE(fs.dialogs.boxes.back().text.contains(QStringLiteral("に書き込めません")));
+    EXPECT_EQ(w.schedule().list(1).cell(1, 3), QByteArray("News"));
+
+    // Once the file can be written again, the same exit succeeds.
+    ASSERT_TRUE(QDir().rmdir(fs.iniPath));
+    fs.dialogs.answers = {Dialogs::Yes};
+    w.BitBtn3Click();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(SettingsFile(fs.iniPath).readString("SUN", "1-ti"), QByteArray("News"));
+}
+
+TEST_F(MainWindowTest, SessionEndSavesOnceWithoutTheQuestion) {
+    TForm1& w = make();
+    w.schedule().list(2).setCell(5, 4, "CX");
+    QSignalSpy ended(&w, &TForm1::ended);
+    EXPECT_TRUE(w.queryEndSession());
+
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(fs.dialogs.boxes.empty());
+    EXPECT_EQ(SettingsFile(fs.iniPath).readString("MON", "5-ch"), QByteArray("CX"));
+    EXPECT_FALSE(w.Timer1->isActive());
+
+    QFile::remove(fs.iniPath);
+    w.close();
+    w.terminate();
+    EXPECT_FALSE(QFile::exists(fs.iniPath));
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST_F(MainWindowTest, RefusedSaveAtSessionEndRefusesTheEnd) {
+    TForm1& w = make();
+    refuseSaves();
+    QSignalSpy ended(&w, &TForm1::ended);
+
+    EXPECT_FALSE(w.queryEndSession([] { return true; }));
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_FALSE(w.queryEndSession([] { return false; }));  // no leave to ask: nothing shown
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(w.Timer1->isActive());
+}
+
+TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefused) {
+    TForm1& w = make();
+    refuseSaves();
+    QSignalSpy ended(&w, &TForm1::ended);
+    w.terminate();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(fs.dialogs.boxes.empty());
+}
+
+TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {
+    fs.notify.available = false;
+    fs.writeIni("[OPTION]\r\nStartUp=1\r\n");
+    TForm1& w = make();
+
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(fs.dialogs.boxes[0].text, QStringLiteral("タスクトレイにアイコンを登録できません。"));
+    EXPECT_FALSE(w.BitBtn2->isEnabled());
+    w.BitBtn2Click();
+    EXPECT_TRUE(w.isVisible());
+
+    // An area appears: the icon joins it and hiding works.
+    fs.notify.available = true;
+    Q_EMIT fs.notify.availabilityChanged(true);
+    EXPECT_TRUE(w.TrayIcon1->Registered());
+    EXPECT_TRUE(w.BitBtn2->isEnabled());
+    w.BitBtn2Click();
+    EXPECT_FALSE(w.isVisible());
+
+    // It goes away again while the window is hidden: the window comes back.
+    fs.notify.available = false;
+    Q_EMIT fs.notify.availabilityChanged(false);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.BitBtn2->isEnabled());
+    EXPECT_EQ(fs.dialogs.boxes.size(), 1u);
+}
+
+TEST_F(MainWindowTest, HelpAndAboutButtons) {
+    TForm1& w = make();
+    EXPECT_EQ(w.focusWidget(), w.BitBtn5);
+    TAboutBox about(forms, fs.services);
+    forms.AboutBox = &about;
+    QTest::mouseClick(w.BitBtn5, Qt::LeftButton);
+    EXPECT_EQ(fs.help.contentsShown, 1);
+    QTest::mouseClick(w.BitBtn6, Qt::LeftButton);
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_FALSE(about.isModal());
+}
+
+} // namespace
