@@ -1,4 +1,379 @@
 // The options dialog: advance notice, start in the notification area, sound file, TV viewer.
 #include "ui/Config.h"
 
-TForm5::TForm5(Forms& forms, Services& services, QWidget* parent) : QDialog(parent), m_forms(forms), m_services(services) {}
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/ShellService.h"
+#include "platform/SoundService.h"
+#include "schedule/Numbers.h"
+#include "schedule/SettingsFile.h"
+#include "ui/ErrorDisplay.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QValidator>
+
+// Outside any namespace: the resource initialiser has external linkage.
+static void initConfigResources() { Q_INIT_RESOURCE(config); }
+
+namespace {
+
+constexpr int HelpTopic = 7;
+constexpr int MinMinutes = 0;
+constexpr int MaxMinutes = 30;
+
+QFont uiFont(int pixels) {
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+QIcon picture(const QString& name) {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/config/%1.png").arg(name), QSize(16, 16), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/config/%1-disabled.png").arg(name), QSize(16, 16), QIcon::Disabled);
+    return icon;
+}
+
+// Accepts a text CP932 can hold, and the field's untouched original (which may hold bytes
+// that are not CP932 and so cannot be re-encoded).
+class Cp932Validator final : public QValidator {
+public:
+    Cp932Validator(const QString& original, QObject* parent) : QValidator(parent), m_original(original) {}
+    State validate(QString& input, int&) const override {
+        return input == m_original || Cp932::encode(input) ? Acceptable : Invalid;
+    }
+
+private:
+    const QString& m_original;
+};
+
+QFrame* groupPanel(QWidget* parent, const char* name, QRect geometry) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+QLabel* heading(QWidget* group, const char* name, const QString& caption, QRect geometry, int fontPixels) {
+    auto* label = new QLabel(caption, group);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(uiFont(fontPixels));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                    const QString& pictureName) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    b->setIcon(picture(pictureName));
+    b->setIconSize(QSize(16, 16));
+    return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                    const QString& hint) {
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(geometry);
+    c->setToolTip(hint);
+    return c;
+}
+
+QLabel* greenNote(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(uiFont(12));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    label->setPalette(p);
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+Cp932Edit::Cp932Edit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new Cp932Validator(m_originalText, this));
+}
+
+void Cp932Edit::setBytes(const QByteArray& bytes) {
+    m_original = bytes;
+    m_originalText = Cp932::decodeLossy(bytes);
+    setText(m_originalText);
+}
+
+QByteArray Cp932Edit::bytes() const {
+    const QString t = text();
+    if (t == m_originalText)
+        return m_original;
+    // The validator lets only encodable texts through, and programmatic texts are checked
+    // before they are set.
+    return Cp932::encode(t).value_or(QByteArray());
+}
+
+UpDown::UpDown(QLineEdit* associate, int min, int max, QWidget* parent)
+    : QWidget(parent), m_associate(associate), m_min(min), m_max(max), m_position(min),
+      m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
+    m_up->setObjectName(QStringLiteral("up"));
+    m_down->setObjectName(QStringLiteral("down"));
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {m_up, m_down}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
+    connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
+    m_associate->installEventFilter(this);
+}
+
+void UpDown::step(int delta) {
+    // The field may have been typed into since the last step: start from what it shows.
+    const QByteArray shown = Cp932::encode(m_associate->text()).value_or(QByteArray());
+    const int typed = Numbers::toIntDef(shown, m_position);
+    if (typed >= m_min && typed <= m_max)
+        m_position = typed;
+    const int span = m_max - m_min + 1;
+    m_position = m_min + ((m_position - m_min + delta) % span + span) % span;
+    m_associate->setText(QString::number(m_position));
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_associate && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_forms(forms), m_services(services) {
+    initConfigResources();
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("オプション"));
+    setFont(uiFont(12));
+    setFixedSize(427, 211);
+    setProperty("HelpContext", HelpTopic);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(0, 0, 427, 41);
+    Panel1->setProperty("HelpContext", HelpTopic);
+    BitBtn1 = button(Panel1, "BitBtn1", QStringLiteral("  Ｏ   Ｋ"), {72, 8, 105, 25}, QStringLiteral("ok"));
+    BitBtn1->setToolTip(QStringLiteral("オプションデータを更新して窓を閉じます。"));
+    BitBtn1->setProperty("HelpContext", HelpTopic);
+    BitBtn2 = button(Panel1, "BitBtn2", QStringLiteral("Ｃａｎｃｅｌ"), {248, 8, 105, 25}, QStringLiteral("cancel"));
+    BitBtn2->setToolTip(QStringLiteral("オプションデータを更新しないで窓を閉じます。"));
+    BitBtn2->setProperty("HelpContext", HelpTopic);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 41, 427, 170);
+    PageControl1->setProperty("HelpContext", HelpTopic);
+    const auto addTab = [this](const char* name, const QString& caption) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QString::fromLatin1(name));
+        sheet->setProperty("HelpContext", HelpTopic);
+        PageControl1->addTab(sheet, caption);
+        return sheet;
+    };
+    TabSheet1 = addTab("TabSheet1", QStringLiteral("表示"));
+    TabSheet2 = addTab("TabSheet2", QStringLiteral("ＷＡＶＥ"));
+    TabSheet3 = addTab("TabSheet3", QStringLiteral("ＴＶ再生ソフト"));
+
+    // Display: advance notice and start-up.
+    Panel2 = groupPanel(TabSheet1, "Panel2", {24, 16, 169, 105});
+    Panel3 = heading(Panel2, "Panel3", QStringLiteral("事前表示"), {16, 16, 137, 25}, 16);
+    Edit141 = new Cp932Edit(Panel2);
+    Edit141->setObjectName(QStringLiteral("Edit141"));
+    Edit141->setGeometry(16, 56, 33, 24);
+    Edit141->setFont(uiFont(16));
+    Edit141->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Edit141->setToolTip(QStringLiteral("０分前から３０分前まで有効です。"));
+    Edit141->setText(QStringLiteral("0"));
+    UpDown1 = new UpDown(Edit141, MinMinutes, MaxMinutes, Panel2);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1->setGeometry(49, 56, 15, 24);
+    UpDown1->upButton()->setGeometry(0, 0, 15, 12);
+    UpDown1->downButton()->setGeometry(0, 12, 15, 12);
+    Label30 = new QLabel(QStringLiteral("分前に表示"), Panel2);
+    Label30->setObjectName(QStringLiteral("Label30"));
+    Label30->setFont(uiFont(16));
+    Label30->move(72, 61);
+    Label30->adjustSize();
+
+    Panel4 = groupPanel(TabSheet1, "Panel4", {216, 16, 177, 105});
+    Panel5 = heading(Panel4, "Panel5", QStringLiteral("アイコン化"), {35, 16, 107, 25}, 16);
+    CheckBox2 = checkBox(Panel4, "CheckBox2", QStringLiteral("起動時アイコン化"), {16, 64, 137, 17},
+                         QStringLiteral("チェックで起動してすぐアイコン化します。"));
+    CheckBox2->setFont(uiFont(16));
+
+    // WAVE: the sound played with a reminder.
+    Panel6 = groupPanel(TabSheet2, "Panel6", {8, 8, 401, 129});
+    Panel7 = heading(Panel6, "Panel7", QStringLiteral("お知らせ時に鳴らすWAVEファイルの指定"), {88, 16, 233, 25}, 12);
+    BitBtn5 = button(Panel6, "BitBtn5", QStringLiteral("試聴"), {208, 48, 75, 20}, QStringLiteral("listen"));
+    BitBtn4 = button(Panel6, "BitBtn4", QStringLiteral("参照"), {312, 48, 65, 20}, QStringLiteral("browse-wave"));
+    BitBtn4->setToolTip(QStringLiteral("ＷＡＶＥファイルの参照"));
+    Edit142 = new Cp932Edit(Panel6);
+    Edit142->setObjectName(QStringLiteral("Edit142"));
+    Edit142->setGeometry(16, 72, 361, 20);
+    Edit142->setAttribute(Qt::WA_InputMethodEnabled, false);
+    CheckBox1 = checkBox(Panel6, "CheckBox1", QStringLiteral("鳴らさない"), {304, 104, 81, 17},
+                         QStringLiteral("音を鳴らさない時はチェックして下さい。"));
+
+    // TV viewer: the program started from a reminder.
+    Panel8 = groupPanel(TabSheet3, "Panel8", {8, 8, 401, 129});
+    Panel8->setProperty("HelpContext", HelpTopic);
+    Panel9 = heading(Panel8, "Panel9", QStringLiteral("お知らせ時に起動するＴＶ再生ソフト"), {88, 16, 233, 25}, 12);
+    BitBtn6 = button(Panel8, "BitBtn6", QStringLiteral("起動試験"), {208, 48, 91, 20}, QStringLiteral("start"));
+    BitBtn3 = button(Panel8, "BitBtn3", QStringLiteral("参照"), {312, 48, 65, 20}, QStringLiteral("browse-program"));
+    BitBtn3->setToolTip(QStringLiteral("起動ファイルの参照"));
+    Edit1 = new Cp932Edit(Panel8);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(16, 72, 361, 20);
+    Edit1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    CheckBox3 = checkBox(Panel8, "CheckBox3", QStringLiteral("起動しない"), {304, 104, 81, 17},
+                         QStringLiteral("プログラムを起動しない時はチェックして下さい。"));
+    Label1 = greenNote(Panel8, "Label1", QStringLiteral("※ テレビチューナー内臓のマシンをお使いの方は、"), {16, 96, 281, 14});
+    Label2 = greenNote(Panel8, "Label2", QStringLiteral("ここに ＴＶ再生ソフト を指定してください。"), {32, 112, 249, 12});
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm5::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm5::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm5::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm5::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TForm5::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TForm5::BitBtn6Click);
+    connect(Edit141, &QLineEdit::textChanged, this, &TForm5::Edit141Change);
+
+    FormCreate();
+}
+
+void TForm5::setVisible(bool visible) {
+    const bool opening = visible && !isVisible();
+    if (opening)
+        FormCreate();
+    QDialog::setVisible(visible);
+    if (opening)
+        BitBtn2->setFocus();
+}
+
+void TForm5::SaveIniFile() {
+    const QByteArray wave = Edit142->bytes();
+    const QByteArray program = Edit1->bytes();
+    SettingsFile::Batch batch;
+    batch.writeInteger(QByteArrayLiteral("ConfigForm"), QByteArrayLiteral("Top"), y());
+    batch.writeInteger(QByteArrayLiteral("ConfigForm"), QByteArrayLiteral("Left"), x());
+    batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("min"), Edit141->bytes());
+    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("StartUp"), CheckBox2->isChecked());
+    batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Wave"), wave);
+    // The switches are off switches: without a file there is nothing to play or start.
+    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("WavOnOff"), wave.isEmpty() || CheckBox1->isChecked());
+    batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Prg"), program);
+    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("PrgOnOff"), program.isEmpty() || CheckBox3->isChecked());
+    m_services.settings.commit(batch);
+}
+
+void TForm5::BitBtn4Click() {
+    browse(Edit142, QStringLiteral("ＷＡＶＥファイルの指定"), QStringLiteral("WAVEファイル|*.WAV"));
+}
+
+void TForm5::BitBtn1Click() {
+    SaveIniFile();  // a failed save leaves the window open with the error shown
+    close();
+}
+
+void TForm5::BitBtn2Click() { close(); }
+
+void TForm5::FormClose() {
+    SettingsFile::Batch batch;
+    batch.writeInteger(QByteArrayLiteral("ConfigForm"), QByteArrayLiteral("Top"), y());
+    batch.writeInteger(QByteArrayLiteral("ConfigForm"), QByteArrayLiteral("Left"), x());
+    m_services.settings.commit(batch);
+}
+
+void TForm5::FormCreate() {
+    SettingsFile& ini = m_services.settings;
+    const int top = ini.readInteger("ConfigForm", "Top", 40);
+    const int left = ini.readInteger("ConfigForm", "Left", 40);
+    move(left, top);
+    Edit141->setBytes(ini.readString("OPTION", "min", QByteArrayLiteral("10")));
+    Edit142->setBytes(ini.readString("OPTION", "Wave"));
+    CheckBox1->setChecked(ini.readBool("OPTION", "WavOnOff", true));
+    CheckBox2->setChecked(ini.readBool("OPTION", "StartUp", false));
+    Edit1->setBytes(ini.readString("OPTION", "Prg"));
+    CheckBox3->setChecked(ini.readBool("OPTION", "PrgOnOff", true));
+    PageControl1->setCurrentIndex(0);
+}
+
+void TForm5::Edit141Change() {
+    const int minutes = Numbers::toIntDef(Edit141->bytes(), 31);
+    if (minutes >= MinMinutes && minutes <= MaxMinutes)
+        return;
+    Edit141->setText(QStringLiteral("10"));
+    m_services.dialogs.plain(this, QStringLiteral("事前表示項目は０分前から３０分前まで指定可能です。"));
+}
+
+void TForm5::BitBtn3Click() {
+    // Programs on Linux mostly have no extension, so every file is offered beside .exe and .com.
+    browse(Edit1, QStringLiteral("起動するプログラムファイルの指定"), QStringLiteral("プログラムファイル|*.exe;*.com;*"));
+}
+
+void TForm5::BitBtn5Click() {
+    const QByteArray wave = Edit142->bytes();
+    if (wave.isEmpty()) {
+        m_services.dialogs.information(this, QStringLiteral("ＷＡＶＥファイルを指定してください。"));
+        return;
+    }
+    m_services.sound.play(wave);
+}
+
+void TForm5::BitBtn6Click() {
+    const QByteArray program = Edit1->bytes();
+    if (program.isEmpty()) {
+        m_services.dialogs.information(this, QStringLiteral("起動するプログラムを指定してください。"));
+        return;
+    }
+    m_services.shell.open(program);
+}
+
+void TForm5::reject() { close(); }
+
+void TForm5::closeEvent(QCloseEvent* event) {
+    // The window must stay closable when the settings file cannot be written.
+    try {
+        FormClose();
+    } catch (const SettingsWriteError& e) {
+        TivoketApplication::reportError(e.message());
+    }
+    event->accept();
+}
+
+void TForm5::browse(Cp932Edit* field, const QString& title, const QString& filter) {
+    const std::optional<QString> file = m_services.dialogs.openFile(this, title, filter);
+    if (!file)
+        return;
+    if (!Cp932::encode(*file)) {
+        m_services.dialogs.information(
+            this, QStringLiteral("このファイルのパスには設定ファイルに保存できない文字が含まれています。\n%1").arg(*file));
+        return;
+    }
+    field->setText(*file);
+}
