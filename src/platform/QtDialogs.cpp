@@ -31,16 +31,27 @@ int QtDialogs::messageBox(QWidget* parent, const QString& caption, const QString
     return box.clickedButton() == yes ? Yes : No;
 }
 
-std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter) {
-    // "description|pattern;pattern" -> "description (pattern pattern)"
+namespace {
+
+// "description|pattern;pattern" -> "description (pattern PATTERN pattern PATTERN)". File names
+// are case-sensitive on Linux and the dialog's patterns may be too, so "*.WAV" must also
+// offer "*.wav": each pattern is given in its lower- and upper-case form as well.
+QString qtFilter(const QString& filter) {
     const int bar = filter.indexOf(QLatin1Char('|'));
-    QString qtFilter = filter;
-    if (bar >= 0) {
-        QString patterns = filter.mid(bar + 1);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        qtFilter = filter.left(bar) + QStringLiteral(" (") + patterns + QStringLiteral(")");
-    }
-    QFileDialog dialog(parent, title, QString(), qtFilter);
+    if (bar < 0)
+        return filter;
+    QStringList patterns;
+    for (const QString& p : filter.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString& form : {p, p.toLower(), p.toUpper()})
+            if (!patterns.contains(form))
+                patterns << form;
+    return filter.left(bar) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
+} // namespace
+
+std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter) {
+    QFileDialog dialog(parent, title, QString(), qtFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
