@@ -65,7 +65,7 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
     ProductName->setText(QStringLiteral("Tivoket"));
     ProductName->adjustSize();
     Version = makeLabel(Panel1, "Version", QStringLiteral("Version　2.1"), 174, 31);
-    Copyright = makeLabel(Panel1, "Copyright", QStringLiteral("Copyright (C) 2026 Tivoket developers"), 128, 60);
+    Copyright = makeLabel(Panel1, "Copyright", QStringLiteral("Copyright (C) 2026 Tivoket team"), 128, 60);
     Comments = makeLabel(Panel1, "Comments", QStringLiteral("tivoket@example.org"), 142, 74);
     Comments->setWordWrap(true);
     Label1 = makeLabel(Panel1, "Label1", QStringLiteral("Web: tivoket.example.org"), 160, 88);
@@ -81,15 +81,22 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
 void TAboutBox::OKButtonClick() { accept(); }
 
 // The first showing is centred on the screen; later ones keep the place it was left at.
+// The frame is only known once the window exists, so the place is set again after showing.
 void TAboutBox::setVisible(bool visible) {
-    if (visible && !m_placed) {
+    const bool first = visible && !m_placed;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    auto centre = [this, s] {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->geometry().center());
+        move(frame.topLeft());
+    };
+    if (first && s) {
         m_placed = true;
-        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = s->geometry();
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-        }
+        centre();
     }
     QDialog::setVisible(visible);
+    if (first && s)
+        centre();
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {
