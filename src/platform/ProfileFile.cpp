@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -42,6 +43,8 @@ char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + (
 bool sameName(View a, View b) {
     if (a.size() != b.size())
         return false;
+    if (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.size())) == 0)
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (isLeadByte(static_cast<unsigned char>(a[i]))) {
             if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1]))
@@ -71,20 +74,18 @@ std::size_t hashName(View v, std::size_t seed) {
     return h;
 }
 
-// Splits content into lines; CR, LF and CRLF all end a line.
+// Splits content into lines; CR, LF and CRLF all end a line. Lines are short, so a plain
+// loop beats a library search per line.
 class LineSplitter {
 public:
-    explicit LineSplitter(View content)
-        : m_p(content.data()), m_end(content.data() + content.size()), m_cr(find('\r')), m_lf(find('\n')) {}
+    explicit LineSplitter(View content) : m_p(content.data()), m_end(content.data() + content.size()) {}
 
     bool next(View& text, View& eol) {
         if (m_p == m_end)
             return false;
-        if (m_cr < m_p)
-            m_cr = find('\r');
-        if (m_lf < m_p)
-            m_lf = find('\n');
-        const char* stop = m_cr < m_lf ? m_cr : m_lf;
+        const char* stop = m_p;
+        while (stop != m_end && *stop != '\n' && *stop != '\r')
+            ++stop;
         text = View(m_p, stop - m_p);
         const char* after = stop;
         if (stop != m_end)
@@ -95,18 +96,16 @@ public:
     }
 
 private:
-    const char* find(char c) const {
-        if (m_p == m_end)
-            return m_end;
-        const void* hit = std::memchr(m_p, c, static_cast<std::size_t>(m_end - m_p));
-        return hit ? static_cast<const char*>(hit) : m_end;
-    }
-
     const char* m_p;
     const char* m_end;
-    const char* m_cr;  // the next '\r' at or after m_p, or m_end (recomputed once passed)
-    const char* m_lf;
 };
+
+qsizetype indexOf(View line, char c, qsizetype from) {
+    for (qsizetype i = from; i < line.size(); ++i)
+        if (line[i] == c)
+            return i;
+    return -1;
+}
 
 struct Classified {
     enum Kind { Other, Section, Key } kind = Other;
@@ -119,11 +118,11 @@ Classified classify(View line) {
     while (i < line.size() && isBlank(line[i]))
         ++i;
     if (i < line.size() && line[i] == '[') {
-        const qsizetype close = line.indexOf(']', i + 1);
+        const qsizetype close = indexOf(line, ']', i + 1);
         if (close >= 0)
             return {Classified::Section, trimBlanks(line.sliced(i + 1, close - i - 1)), 0};
     }
-    const qsizetype eq = line.indexOf('=');
+    const qsizetype eq = indexOf(line, '=', i);
     if (eq >= 0)
         return {Classified::Key, trimBlanks(line.first(eq)), eq + 1};
     return {};
@@ -165,7 +164,7 @@ public:
         }
         rehash(keys + expectedWrites);
         for (std::size_t i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].section >= 0 && findKey(m_lines[i].section, m_lines[i].name) < 0)
+            if (m_lines[i].section >= 0)
                 insertKey(static_cast<int>(i));
     }
 
@@ -194,11 +193,20 @@ public:
             const Line& l = m_lines[static_cast<std::size_t>(i)];
             total += l.p1.size() + l.p2.size() + l.p3.size() + l.eol.size();
         }
-        QByteArray out;
-        out.reserve(total);
+        QByteArray out(total, Qt::Uninitialized);
+        char* o = out.data();
+        const auto put = [&o](View v) {
+            if (!v.isEmpty()) {
+                std::memcpy(o, v.data(), static_cast<std::size_t>(v.size()));
+                o += v.size();
+            }
+        };
         for (int i = m_head; i >= 0; i = m_lines[static_cast<std::size_t>(i)].next) {
             const Line& l = m_lines[static_cast<std::size_t>(i)];
-            out.append(l.p1).append(l.p2).append(l.p3).append(l.eol);
+            put(l.p1);
+            put(l.p2);
+            put(l.p3);
+            put(l.eol);
         }
         return out;
     }
@@ -259,7 +267,9 @@ private:
     }
 
     std::size_t slotOf(int section, View name) const {
-        return hashName(name, static_cast<std::size_t>(section) + 1) & (m_slots.size() - 1);
+        // Fibonacci hashing: the high bits of the product spread keys like "1-ap", "2-ap".
+        const std::uint64_t h = hashName(name, static_cast<std::size_t>(section) + 1) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> (64 - m_slotBits));
     }
 
     int findKey(int section, View name) const {
@@ -273,19 +283,26 @@ private:
         }
     }
 
+    // Indexes a key line unless an earlier line already holds that key (the first one wins).
     void insertKey(int line) {
         const Line& l = m_lines[static_cast<std::size_t>(line)];
         std::size_t i = slotOf(l.section, l.name);
-        while (m_slots[i] >= 0)
-            i = (i + 1) & (m_slots.size() - 1);
+        for (; m_slots[i] >= 0; i = (i + 1) & (m_slots.size() - 1)) {
+            const Line& other = m_lines[static_cast<std::size_t>(m_slots[i])];
+            if (other.section == l.section && sameName(other.name, l.name))
+                return;
+        }
         m_slots[i] = line;
         ++m_keys;
     }
 
     void rehash(std::size_t keys) {
         std::size_t size = 16;
-        while (size < keys * 2)
+        m_slotBits = 4;
+        while (size < keys * 2) {
             size *= 2;
+            ++m_slotBits;
+        }
         std::vector<int> old;
         old.swap(m_slots);
         m_slots.assign(size, -1);
@@ -302,6 +319,7 @@ private:
     int m_lastSection = -1;           // writes come grouped by section
     std::vector<int> m_slots;         // open addressing over indexed key lines
     std::size_t m_keys = 0;
+    int m_slotBits = 4;
 };
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
@@ -445,27 +463,48 @@ bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
             return false;
     }
 
-    Document doc(content, entries.size());
-    for (const Entry& e : entries)
-        doc.apply(e.section, e.key, e.value);
-    return replaceFile(target, doc.serialise(), exists ? &st : nullptr);
+    applyAllTo(content, entries);
+    return replaceFile(target, content, exists ? &st : nullptr);
 }
 
 std::optional<QByteArray> ProfileFile::readFrom(const QByteArray& content, const QByteArray& section,
                                                 const QByteArray& key) {
-    LineSplitter split(content);
-    View text;
-    View eol;
-    bool inSection = false;
-    while (split.next(text, eol)) {
-        const Classified c = classify(text);
-        if (c.kind == Classified::Section) {
-            if (inSection)
-                return std::nullopt;  // only the first section of that name counts
-            inSection = sameName(c.name, section);
-        } else if (c.kind == Classified::Key && inSection && sameName(c.name, key)) {
-            return cleanValue(text.sliced(c.valueAt));
+    // Section headers are few: jump from '[' to '[' and look only at lines that start with
+    // one, then walk the lines of the first section of that name.
+    const char* const begin = content.constData();
+    const char* const end = begin + content.size();
+    const char* p = begin;
+    while (p < end) {
+        const char* bracket = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p)));
+        if (!bracket)
+            return std::nullopt;
+        const char* lineStart = bracket;
+        while (lineStart > begin && isBlank(lineStart[-1]))
+            --lineStart;
+        if (lineStart != begin && lineStart[-1] != '\n' && lineStart[-1] != '\r') {
+            p = bracket + 1;  // inside a line: a value, or a CP932 trail byte
+            continue;
         }
+        const char* lineEnd = bracket;
+        while (lineEnd != end && *lineEnd != '\n' && *lineEnd != '\r')
+            ++lineEnd;
+        p = lineEnd;
+        const Classified header = classify(View(lineStart, lineEnd - lineStart));
+        if (header.kind != Classified::Section || !sameName(header.name, section))
+            continue;
+
+        LineSplitter split(View(lineEnd, end - lineEnd));
+        View text;
+        View eol;
+        split.next(text, eol);  // the rest of the header line: nothing but its ending
+        while (split.next(text, eol)) {
+            const Classified c = classify(text);
+            if (c.kind == Classified::Section)
+                return std::nullopt;  // only the first section of that name counts
+            if (c.kind == Classified::Key && sameName(c.name, key))
+                return cleanValue(text.sliced(c.valueAt));
+        }
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -474,5 +513,12 @@ void ProfileFile::applyTo(QByteArray& content, const QByteArray& section, const 
                           const QByteArray& value) {
     Document doc(content, 1);
     doc.apply(section, key, value);
+    content = doc.serialise();
+}
+
+void ProfileFile::applyAllTo(QByteArray& content, const std::vector<Entry>& entries) {
+    Document doc(content, entries.size());
+    for (const Entry& e : entries)
+        doc.apply(e.section, e.key, e.value);
     content = doc.serialise();
 }

@@ -41,6 +41,8 @@ public:
                                               const QByteArray& key);
     static void applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
                         const QByteArray& value);
+    // All entries in order in one pass, as writeAll does.
+    static void applyAllTo(QByteArray& content, const std::vector<Entry>& entries);
 
 private:
     QString m_path;

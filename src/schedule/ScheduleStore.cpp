@@ -1,6 +1,8 @@
 // The nine lists to and from the settings file, in the one key order the file uses.
 #include "schedule/ScheduleStore.h"
 
+#include <QFile>
+
 namespace {
 
 QByteArray keyOf(int row, Field field) {
@@ -10,13 +12,19 @@ QByteArray keyOf(int row, Field field) {
 } // namespace
 
 void loadSchedule(const SettingsFile& settings, Schedule& schedule) {
+    // One reading of the file serves all 480 keys; each key is then read by the same rules
+    // as any single read, with the empty text when it is missing.
+    QByteArray content;
+    QFile file(settings.path());
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
     for (ListNo n = FirstList; n <= LastList; ++n) {
         ScheduleList& list = schedule.list(n);
         const std::vector<Field>& fields = fieldsOf(list.kind());
         for (int row = 1; row <= DataRows; ++row)
             for (std::size_t c = 0; c < fields.size(); ++c)
                 list.setCell(row, static_cast<int>(c),
-                             settings.readString(sectionOf(n), keyOf(row, fields[c]).constData()));
+                             ProfileFile::readFrom(content, sectionOf(n), keyOf(row, fields[c])).value_or(QByteArray()));
     }
 }
 

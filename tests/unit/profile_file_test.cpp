@@ -68,7 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"quotes removed before the cut", "[A]\nk='" + longValue + "'\n", "A", "k", longValue.left(1023)},
         ReadCase{"invalid CP932 bytes come back raw", "[A]\nk=\xFF\x80\x82\n", "A", "k", QByteArray("\xFF\x80\x82")},
         ReadCase{"double-byte text as stored", "[SUN]\n1-ti=\x94\xD4\x91\x67\n", "SUN", "1-ti", QByteArray("\x94\xD4\x91\x67")},
-        ReadCase{"empty file", "", "A", "k", std::nullopt}));
+        ReadCase{"empty file", "", "A", "k", std::nullopt},
+        ReadCase{"header after blanks", "  \t[A]\nk=1", "A", "k", "1"},
+        ReadCase{"a bracket in a value starts no section", "[A]\nk=[B]\n[B]\nj=1\n", "B", "j", "1"},
+        ReadCase{"a value may look like a header", "[A]\nk=[B]\n", "A", "k", "[B]"},
+        ReadCase{"a CP932 trail byte '[' starts no section", "[A]\nx=1\n\x83[B]\nj=2\n", "A", "j", "2"},
+        ReadCase{"a bracket line without ] is no header", "[A]\n[B\nk=1\n", "A", "k", "1"}));
 
 struct WriteCase {
     const char* name;

@@ -1,0 +1,194 @@
+// What a whole save and a single read of the settings file cost, beside the file system's floor.
+#include "schedule/ScheduleStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A lived-in timetable: most weekday rows used, some titles in Japanese.
+Schedule filledSchedule() {
+    Schedule s;
+    const QByteArray title("\x83\x6A\x83\x85\x81\x5B\x83\x58\x82\x56\x82\x58");  // ニュース７９ in CP932
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        ScheduleList& list = s.list(n);
+        const int first = list.columns() - 5;  // the five weekly fields come last
+        for (int row = 1; row <= 8; ++row) {
+            if (n == SpecialList)
+                list.setCell(row, 0, QByteArray::number(row * 3));
+            if (n == EverydayList) {
+                list.setCell(row, 0, QByteArray("\x8C\x8E"));  // 月
+                list.setCell(row, 1, QByteArray("\x8B\xE0"));  // 金
+            }
+            list.setCell(row, first, row % 2 ? "PM" : "AM");
+            list.setCell(row, first + 1, QByteArray::number(row));
+            list.setCell(row, first + 2, "30");
+            list.setCell(row, first + 3, title + QByteArray::number(row));
+            list.setCell(row, first + 4, "NHK");
+        }
+    }
+    return s;
+}
+
+struct Fixture {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/tivoket-bench-XXXXXX")};
+    QString path = dir.filePath(QStringLiteral("tivoket.INI"));
+    Schedule schedule = filledSchedule();
+    SettingsFile settings{path};
+
+    // The state after a few sessions: the whole save, then the options dialog's keys behind it.
+    Fixture() {
+        saveSchedule(settings, QPoint(30, 30), schedule);
+        SettingsFile::Batch options;
+        options.writeInteger("ConfigForm", "Top", 40);
+        options.writeInteger("ConfigForm", "Left", 40);
+        options.writeString("OPTION", "min", "10");
+        options.writeBool("OPTION", "StartUp", false);
+        options.writeString("OPTION", "Wave", "/usr/share/sounds/freedesktop/stereo/bell.oga");
+        options.writeBool("OPTION", "WavOnOff", false);
+        options.writeString("OPTION", "Prg", "");
+        options.writeBool("OPTION", "PrgOnOff", true);
+        settings.commit(options);
+    }
+    QByteArray bytes() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+void FullSave(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state)
+        saveSchedule(f.settings, QPoint(30, 30), f.schedule);
+    state.counters["bytes"] = static_cast<double>(f.bytes().size());
+}
+BENCHMARK(FullSave)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The least any safe replacement can cost: the same bytes to a new file, fsync, rename.
+void WriteFloor(benchmark::State& state) {
+    Fixture f;
+    const QByteArray content = f.bytes();
+    const QByteArray target = QFile::encodeName(f.path);
+    const QByteArray temp = target + ".floor";
+    for (auto _ : state) {
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, content.constData(), static_cast<size_t>(content.size())) != content.size() ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.constData(), target.constData()) != 0) {
+            state.SkipWithError("the floor write failed");
+            break;
+        }
+    }
+}
+BENCHMARK(WriteFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One replacement of the file per key, as a writer without batches would do it.
+void NaiveSave(benchmark::State& state) {
+    Fixture f;
+    const SettingsFile::Batch batch = scheduleBatch(QPoint(30, 30), f.schedule);
+    ProfileFile file(f.path);
+    for (auto _ : state)
+        for (const ProfileFile::Entry& e : batch.entries())
+            file.write(e.section, e.key, e.value);
+}
+BENCHMARK(NaiveSave)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The save's work without the file system: parse, apply 482 keys, serialise.
+void ApplyInMemory(benchmark::State& state) {
+    Fixture f;
+    const QByteArray content = f.bytes();
+    const SettingsFile::Batch batch = scheduleBatch(QPoint(30, 30), f.schedule);
+    for (auto _ : state) {
+        QByteArray c = content;
+        ProfileFile::applyAllTo(c, batch.entries());
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+BENCHMARK(ApplyInMemory)->Unit(benchmark::kMicrosecond);
+
+// The reminder check's read, once a second: OPTION/min, behind all the schedule sections.
+void ReadMin(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.settings.readString("OPTION", "min", "10"));
+}
+BENCHMARK(ReadMin)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Just opening and reading the file's bytes, the floor of any read.
+void ReadFileBytes(benchmark::State& state) {
+    Fixture f;
+    const QByteArray path = QFile::encodeName(f.path);
+    std::string buffer(64 * 1024, '\0');
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        ::close(fd);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(ReadFileBytes)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Start-up's load of all nine lists: 480 reads.
+void LoadSchedule(benchmark::State& state) {
+    Fixture f;
+    Schedule loaded;
+    for (auto _ : state)
+        loadSchedule(f.settings, loaded);
+}
+BENCHMARK(LoadSchedule)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time (the median where there are repetitions) for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> micros;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const std::string name = r.run_name.function_name;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Iteration || median)
+                micros[name] = r.GetAdjustedRealTime() * toMicros(r.time_unit);
+        }
+    }
+
+private:
+    static double toMicros(benchmark::TimeUnit unit) {
+        switch (unit) {
+        case benchmark::kNanosecond: return 1e-3;
+        case benchmark::kMicrosecond: return 1.0;
+        case benchmark::kMillisecond: return 1e3;
+        case benchmark::kSecond: return 1e6;
+        }
+        return 1.0;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto& t = reporter.micros;
+    if (t.count("FullSave") && t.count("WriteFloor") && t.count("NaiveSave"))
+        std::printf("\nfull save %.0f us, floor %.0f us: %.2fx the floor (target <= 1.5x); "
+                    "naive %.0f us: %.0fx the full save\n",
+                    t.at("FullSave"), t.at("WriteFloor"), t.at("FullSave") / t.at("WriteFloor"),
+                    t.at("NaiveSave"), t.at("NaiveSave") / t.at("FullSave"));
+    if (t.count("ReadMin") && t.count("ReadFileBytes"))
+        std::printf("read of OPTION/min: median %.1f us (target < 30 us); reading the bytes alone %.1f us\n",
+                    t.at("ReadMin"), t.at("ReadFileBytes"));
+    return 0;
+}
