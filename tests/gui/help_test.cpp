@@ -1,0 +1,157 @@
+// F1: finding a widget's help context, the application-wide key, and the help window's pages.
+#include "Fakes.h"
+#include "platform/HelpWindow.h"
+#include "ui/Help.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A window with context 1, a panel without one, a page with 6 and a button with 8 on it.
+struct Tree {
+    QWidget window;
+    QWidget* panel = new QWidget(&window);
+    QWidget* page = new QWidget(panel);
+    QLineEdit* field = new QLineEdit(page);
+    QPushButton* button = new QPushButton(page);
+    Tree() {
+        window.setProperty("HelpContext", 1);
+        page->setProperty("HelpContext", 6);
+        button->setProperty("HelpContext", 8);
+    }
+};
+
+TEST(HelpContextFor, TakesTheFirstNonZeroContextUpThroughTheParents) {
+    Tree t;
+    QWidget orphan;
+    orphan.setProperty("HelpContext", 0);
+    const struct {
+        const char* what;
+        const QWidget* widget;
+        int context;
+    } cases[] = {
+        {"own context", t.button, 8},
+        {"parent's", t.field, 6},
+        {"skips a parent without one", t.page, 6},
+        {"window's own", t.panel, 1},
+        {"the window", &t.window, 1},
+        {"zero everywhere", &orphan, 0},
+        {"no widget", nullptr, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(helpContextFor(c.widget), c.context) << c.what;
+}
+
+struct HelpKeyTest : ::testing::Test {
+    FakeHelp help;
+    std::unique_ptr<QObject> filter{installHelpKey(*qApp, help)};
+};
+
+TEST_F(HelpKeyTest, F1OpensTheTopicOfTheWidgetThatGetsTheKey) {
+    Tree t;
+    QTest::keyClick(t.field, Qt::Key_F1);
+    QTest::keyClick(t.button, Qt::Key_F1);
+    QTest::keyClick(&t.window, Qt::Key_F1);
+    EXPECT_EQ(help.topics, (std::vector<int>{6, 8, 1}));
+
+    // Other keys pass through; Shift+F1 stays Qt's "what's this".
+    QTest::keyClicks(t.field, QStringLiteral("ab"));
+    QTest::keyClick(t.field, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(t.field->text(), QStringLiteral("ab"));
+    EXPECT_EQ(help.topics.size(), 3u);
+}
+
+TEST_F(HelpKeyTest, ARealKeyPressGoesToTheFocusedWidgetOnce) {
+    Tree t;
+    t.window.show();
+    QApplication::setActiveWindow(&t.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t.window));
+    t.button->setFocus();
+    QTest::keyClick(t.window.windowHandle(), Qt::Key_F1);
+    t.field->setFocus();
+    QTest::keyClick(t.window.windowHandle(), Qt::Key_F1);
+    EXPECT_EQ(help.topics, (std::vector<int>{8, 6}));
+}
+
+TEST_F(HelpKeyTest, AModalDialogAnswersF1WithItsOwnContext) {
+    Tree t;
+    QDialog dialog(&t.window);
+    dialog.setProperty("HelpContext", 9);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(ok, Qt::Key_F1);
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(help.topics, (std::vector<int>{9}));
+}
+
+TEST_F(HelpKeyTest, NoContextAnywhereOpensNothing) {
+    HelpWindow window;  // the help window itself has no context
+    QTest::keyClick(window.Browser, Qt::Key_F1);
+    QWidget plain;
+    QTest::keyClick(&plain, Qt::Key_F1);
+    EXPECT_TRUE(help.topics.empty());
+    EXPECT_EQ(help.contentsShown, 0);
+}
+
+TEST(HelpWindowTest, TopicsOpenTheirPagesAndOthersTheContents) {
+    const struct {
+        int topic;
+        QString page;
+    } cases[] = {
+        {1, QStringLiteral("qrc:/help/topic1.html")},  {6, QStringLiteral("qrc:/help/topic6.html")},
+        {7, QStringLiteral("qrc:/help/topic7.html")},  {8, QStringLiteral("qrc:/help/topic8.html")},
+        {9, QStringLiteral("qrc:/help/topic9.html")},  {10, QStringLiteral("qrc:/help/topic10.html")},
+        {2, QStringLiteral("qrc:/help/index.html")},   {0, QStringLiteral("qrc:/help/index.html")},
+        {-1, QStringLiteral("qrc:/help/index.html")},
+    };
+    HelpWindow window;
+    for (const auto& c : cases) {
+        window.showTopic(c.topic);
+        EXPECT_EQ(window.Browser->source().toString(), c.page) << c.topic;
+        EXPECT_FALSE(window.Browser->toPlainText().trimmed().isEmpty()) << c.topic;
+    }
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isModal());
+
+    window.hide();
+    window.showContents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Browser->source(), HelpWindow::contentsPage());
+    EXPECT_TRUE(window.Browser->documentTitle().contains(QStringLiteral("目次")));
+}
+
+TEST(HelpWindowTest, EveryLinkOfThePagesLeadsToAPage) {
+    HelpWindow window;  // registers the pages
+    const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
+    int pages = 0;
+    for (QDirIterator it(QStringLiteral(":/help")); it.hasNext();) {
+        const QString path = it.next();
+        if (!path.endsWith(QStringLiteral(".html")))
+            continue;
+        ++pages;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString html = QString::fromUtf8(f.readAll());
+        for (auto m = href.globalMatch(html); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + target))
+                << path.toStdString() << " -> " << target.toStdString();
+        }
+    }
+    EXPECT_EQ(pages, 7);
+}
+
+} // namespace
