@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -108,6 +109,7 @@ struct LayoutCase {
     std::vector<const char*> hidden;
     std::vector<const char*> tabOrder;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "list " << c.list; }
 
 class EditorLayout : public EditorTest, public testing::WithParamInterface<LayoutCase> {};
 
@@ -167,6 +169,7 @@ struct TypingCase {
     bool paste;
     const char* stays;
 };
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.box << " \"" << c.input << "\""; }
 
 class BoxTyping : public EditorTest, public testing::WithParamInterface<TypingCase> {};
 
@@ -235,6 +238,7 @@ struct OkCase {
     std::vector<std::pair<const char*, const char*>> typed;  // control, UTF-8 text
     bool taken;
 };
+void PrintTo(const OkCase& c, std::ostream* os) { *os << c.name; }
 
 class OkButton : public EditorTest, public testing::WithParamInterface<OkCase> {};
 

@@ -3,6 +3,7 @@
 #include "schedule/FieldRules.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -13,6 +14,7 @@ struct PassCase {
     const char* text;  // UTF-8
     bool passes;
 };
+void PrintTo(const PassCase& c, std::ostream* os) { *os << fieldName(c.field) << " \"" << c.text << "\""; }
 
 class BoxCheck : public ::testing::TestWithParam<PassCase> {};
 
@@ -50,6 +52,7 @@ struct RowCase {
     std::vector<Field> filled;
     bool taken;
 };
+void PrintTo(const RowCase& c, std::ostream* os) { *os << "list " << c.list << ", " << c.filled.size() << " filled"; }
 
 class RowRule : public ::testing::TestWithParam<RowCase> {};
 

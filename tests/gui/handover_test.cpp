@@ -1,0 +1,335 @@
+// The row edit hand-over: clicks and keyboard moves in the main window's grids open the
+// editor on the current row, OK writes the row back, and every use of the editor saves.
+#include "Fakes.h"
+
+#include "platform/Cp932.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Inputs.h"
+#include "ui/Mes.h"
+#include "ui/StringGrid.h"
+#include "ui/main.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+QByteArray sjis(const char* utf8) { return Cp932::fromUtf8Literal(utf8); }
+
+class HandoverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TivoketApplication::setErrorHandler([this](const QString& m) { errors << m; });
+    }
+    void TearDown() override { TivoketApplication::setErrorHandler({}); }
+
+    void make(const QByteArray& ini = {}) {
+        if (!ini.isEmpty())
+            fs.writeIni(ini);
+        main = std::make_unique<TForm1>(forms, fs.services);
+        forms.Form1 = main.get();
+        main->Timer1->stop();  // no reminder ticks in these tests
+        main->Timer2->stop();
+        editor = std::make_unique<TForm4>(forms, fs.services);
+        forms.Form4 = editor.get();
+        notice = std::make_unique<TForm6>(forms, fs.services);
+        forms.Form6 = notice.get();
+    }
+    StringGrid* grid(ListNo list) {
+        main->PageControl1->setCurrentIndex(list - 1);
+        return main->grid(list);
+    }
+    // The next editor that opens is worked by `act`; what it showed is kept.
+    void answer(std::function<void(TForm4&)> act) {
+        QTimer::singleShot(0, [this, act] {
+            auto* e = qobject_cast<TForm4*>(QApplication::activeModalWidget());
+            if (!e)
+                return;
+            ++opened;
+            title = e->Label1->text();
+            for (QLineEdit* line : e->findChildren<QLineEdit*>()) {
+                QWidget* owner = qobject_cast<QComboBox*>(line->parentWidget()) ? line->parentWidget() : line;
+                shown[owner->objectName()] = line->text();
+            }
+            act(*e);
+            if (e->isVisible()) {
+                ADD_FAILURE() << "the editor was left open";
+                e->done(0);
+            }
+        });
+    }
+    static void ok(TForm4& e) { QTest::mouseClick(e.Button1, Qt::LeftButton); }
+    static void cancel(TForm4& e) { QTest::mouseClick(e.Button2, Qt::LeftButton); }
+    // Pastes text into a control as a user would.
+    static void paste(QWidget* control, const QString& text) {
+        auto* box = qobject_cast<QComboBox*>(control);
+        QLineEdit* line = box ? box->lineEdit() : qobject_cast<QLineEdit*>(control);
+        line->selectAll();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    }
+    void clickCell(StringGrid* g, int row, int column) {
+        const QModelIndex index = g->model()->index(row, column);
+        g->scrollTo(index);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(index).center());
+    }
+    QByteArray cell(ListNo list, int row, int column) { return main->schedule().list(list).cell(row, column); }
+
+    FakeServices fs;
+    Forms forms;
+    std::unique_ptr<TForm1> main;
+    std::unique_ptr<TForm4> editor;
+    std::unique_ptr<TForm6> notice;
+    QStringList errors;
+    int opened = 0;
+    QString title;
+    std::map<QString, QString> shown;
+};
+
+struct KindCase {
+    const char* name;
+    ListNo list;
+    int row;
+    int column;  // the cell clicked
+    QByteArray ini;
+    const char* title;
+    std::map<QString, QString> shown;
+    std::pair<const char*, const char*> change;  // control, new text
+    std::vector<const char*> cellsAfter;          // columns 0.. of the row, UTF-8
+    const char* key;                              // the changed key in the settings file
+};
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class HandoverKinds : public HandoverTest, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(HandoverKinds, CellsGoInAndComeBackInTheirColumns) {
+    const KindCase& c = GetParam();
+    make(c.ini);
+    answer([&c](TForm4& e) {
+        paste(e.findChild<QWidget*>(QLatin1String(c.change.first)), QString::fromUtf8(c.change.second));
+        ok(e);
+    });
+    clickCell(grid(c.list), c.row, c.column);
+
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(title, QString::fromUtf8(c.title));
+    for (const auto& [control, text] : c.shown)
+        EXPECT_EQ(shown[control], text) << control.toStdString();
+    for (size_t column = 0; column < c.cellsAfter.size(); ++column)
+        EXPECT_EQ(cell(c.list, c.row, int(column)), sjis(c.cellsAfter[column])) << column;
+    const QByteArray section(sectionOf(c.list));
+    EXPECT_EQ(fs.settingsFile->readString(section.constData(), c.key), sjis(c.change.second));
+    EXPECT_EQ(notice->Panel1->text(), QStringLiteral("編集データを登録しました。"));
+}
+
+using S = std::map<QString, QString>;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HandoverKinds,
+    testing::Values(
+        KindCase{"Weekly", 1, 4, 3,
+                 "[SUN]\r\n4-ap=PM\r\n4-hh=9\r\n4-mm=00\r\n4-ti=" + sjis("ニュース") + "\r\n4-ch=NHK\r\n",
+                 "日曜日の4行目を編集",
+                 S{{"ComboBox1", "PM"}, {"ComboBox2", "9"}, {"ComboBox3", "00"},
+                   {"Edit1", QStringLiteral("ニュース")}, {"Edit2", "NHK"}},
+                 {"Edit2", "BS1"},
+                 {"PM", "9", "00", "ニュース", "BS1"},
+                 "4-ch"},
+        KindCase{"Special", SpecialList, 2, 0,
+                 "[SPC]\r\n2-da=15\r\n2-ap=AM\r\n2-hh=7\r\n2-mm=30\r\n2-ti=" + sjis("特番") + "\r\n2-ch=8\r\n",
+                 "特別番組の2行目を編集",
+                 S{{"ComboBox4", "15"}, {"ComboBox1", "AM"}, {"ComboBox2", "7"}, {"ComboBox3", "30"},
+                   {"Edit1", QStringLiteral("特番")}, {"Edit2", "8"}},
+                 {"ComboBox4", "31"},
+                 {"31", "AM", "7", "30", "特番", "8"},
+                 "2-da"},
+        KindCase{"Everyday", EverydayList, 3, 6,
+                 "[EVD]\r\n3-fr=" + sjis("月") + "\r\n3-en=" + sjis("金") +
+                     "\r\n3-ap=AM\r\n3-hh=6\r\n3-mm=45\r\n3-ti=" + sjis("天気") + "\r\n3-ch=NHK\r\n",
+                 "毎日の3行目を編集",
+                 S{{"ComboBox5", QStringLiteral("月")}, {"ComboBox6", QStringLiteral("金")}, {"ComboBox1", "AM"},
+                   {"ComboBox2", "6"}, {"ComboBox3", "45"}, {"Edit1", QStringLiteral("天気")}, {"Edit2", "NHK"}},
+                 {"ComboBox6", "土"},
+                 {"月", "土", "AM", "6", "45", "天気", "NHK"},
+                 "3-en"}),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HandoverTest, HeaderClickOpensNothingAndWritesNothing) {
+    const QByteArray ini = "[SUN]\r\n1-ti=x\r\n";
+    make(ini);
+    StringGrid* g = grid(1);
+    g->setCurrentIndex(g->model()->index(5, 2));
+    answer(cancel);
+    QHeaderView* header = g->horizontalHeader();
+    ASSERT_TRUE(header->isVisible());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(3) + 5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(g->currentIndex().row(), 5);
+    EXPECT_EQ(fs.readIni(), ini);
+}
+
+TEST_F(HandoverTest, HeaderRowStaysOnTopWhileTheRowsScroll) {
+    make();
+    StringGrid* g = grid(1);
+    g->scrollTo(g->model()->index(10, 0));
+    EXPECT_GT(g->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(g->horizontalHeader()->isVisible());
+    EXPECT_EQ(g->horizontalHeader()->height(), g->verticalHeader()->defaultSectionSize());
+    EXPECT_TRUE(g->isRowHidden(0));
+    EXPECT_EQ(g->model()->index(0, 3).data().toString(), QStringLiteral("番組タイトル"));
+}
+
+TEST_F(HandoverTest, CancelLeavesTheRowYetSavesEverything) {
+    make("[SUN]\r\n2-ti=" + sjis("映画") + "\r\n");
+    answer([](TForm4& e) {
+        paste(e.Edit1, QStringLiteral("別の題"));
+        cancel(e);
+    });
+    clickCell(grid(1), 2, 0);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(cell(1, 2, 3), sjis("映画"));
+    const QByteArray saved = fs.readIni();
+    EXPECT_TRUE(saved.contains("[MainForm]\r\n"));
+    EXPECT_TRUE(saved.contains("[EVD]\r\n"));
+    EXPECT_TRUE(saved.contains("10-ch="));
+    EXPECT_EQ(fs.settingsFile->readString("SUN", "2-ti"), sjis("映画"));
+    EXPECT_EQ(notice->Panel1->text(), QStringLiteral("編集をキャンセルしました。"));
+}
+
+TEST_F(HandoverTest, OkWithoutChangesKeepsHandEditedBytes) {
+    const QByteArray title("\xED\x40\xFF" "X", 4);
+    make("[MON]\r\n7-ap=pm\r\n7-hh=13\r\n7-mm=5\r\n7-ti=" + title + "\r\n");
+    answer(ok);
+    clickCell(grid(2), 7, 4);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(cell(2, 7, 0), QByteArray("pm"));
+    EXPECT_EQ(cell(2, 7, 1), QByteArray("13"));
+    EXPECT_EQ(cell(2, 7, 2), QByteArray("5"));
+    EXPECT_EQ(cell(2, 7, 3), title);
+    EXPECT_EQ(fs.settingsFile->readString("MON", "7-ti"), title);
+    EXPECT_EQ(fs.settingsFile->readString("MON", "7-hh"), QByteArray("13"));
+}
+
+TEST_F(HandoverTest, EmptyRowOpensEmptyAndStaysEmpty) {
+    make();
+    answer(ok);
+    clickCell(grid(SpecialList), 9, 4);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(title, QStringLiteral("特別番組の9行目を編集"));
+    for (const auto& [control, text] : shown)
+        EXPECT_TRUE(text.isEmpty()) << control.toStdString();
+    for (int column = 0; column < 6; ++column)
+        EXPECT_TRUE(cell(SpecialList, 9, column).isEmpty());
+    EXPECT_TRUE(fs.readIni().contains("9-da=\r\n"));
+}
+
+TEST_F(HandoverTest, ClickOnTheCurrentCellOpensItAgain) {
+    make();
+    StringGrid* g = grid(3);
+    answer(cancel);
+    clickCell(g, 4, 1);
+    answer(cancel);
+    clickCell(g, 4, 1);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(title, QStringLiteral("火曜日の4行目を編集"));
+}
+
+struct KeyCase {
+    const char* name;
+    ListNo list;
+    int row, column;  // the current cell before the key
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* opens;  // the editor's title, or null for none
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyMoves : public HandoverTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyMoves, OpenTheEditorForTheRowReached) {
+    const KeyCase& c = GetParam();
+    make();
+    StringGrid* g = grid(c.list);
+    g->setCurrentIndex(g->model()->index(c.row, c.column));
+    g->setFocus();
+    answer(cancel);
+    QTest::keyClick(g, c.key, c.modifiers);
+    QCoreApplication::processEvents();
+    if (c.opens) {
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(title, QString::fromUtf8(c.opens));
+    } else {
+        EXPECT_EQ(opened, 0);
+        EXPECT_FALSE(QFile::exists(fs.iniPath));  // nothing opened, nothing saved
+    }
+    EXPECT_GE(g->currentIndex().row(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyMoves,
+    testing::Values(KeyCase{"DownToNextRow", 1, 3, 0, Qt::Key_Down, {}, "日曜日の4行目を編集"},
+                    KeyCase{"DownInLastRow", 1, 10, 0, Qt::Key_Down, {}, nullptr},
+                    KeyCase{"UpInFirstRow", 1, 1, 2, Qt::Key_Up, {}, nullptr},
+                    KeyCase{"RightInTheRow", 5, 6, 0, Qt::Key_Right, {}, "木曜日の6行目を編集"},
+                    KeyCase{"PageUpStopsAtRowOne", 9, 3, 0, Qt::Key_PageUp, {}, "毎日の1行目を編集"},
+                    KeyCase{"TypingALetter", 1, 2, 3, Qt::Key_A, {}, nullptr},
+                    KeyCase{"TabInMonday", 2, 1, 0, Qt::Key_Tab, {}, "月曜日の1行目を編集"},
+                    KeyCase{"TabAtTheRowEnd", 2, 1, 4, Qt::Key_Tab, {}, "月曜日の2行目を編集"},
+                    KeyCase{"ShiftTabAtTheRowStart", 8, 3, 0, Qt::Key_Tab, Qt::ShiftModifier,
+                            "特別番組の2行目を編集"},
+                    KeyCase{"TabInSunday", 1, 1, 0, Qt::Key_Tab, {}, nullptr}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HandoverTest, TabLeavesTheSundayGridButStaysInTheOthers) {
+    make();
+    StringGrid* sunday = grid(1);
+    sunday->setFocus();
+    QTest::keyClick(sunday, Qt::Key_Tab);
+    EXPECT_NE(main->focusWidget(), sunday);
+
+    StringGrid* monday = grid(2);
+    monday->setFocus();
+    answer(cancel);
+    QTest::keyClick(monday, Qt::Key_Tab);
+    EXPECT_EQ(main->focusWidget(), monday);
+    EXPECT_EQ(monday->currentIndex().column(), 1);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(HandoverTest, RefusedSaveIsReportedAndTheGridKeepsTheEdit) {
+    make();
+    QFile::remove(fs.iniPath);
+    ASSERT_TRUE(QDir().mkdir(fs.iniPath));
+    answer([](TForm4& e) {
+        paste(e.Edit2, QStringLiteral("BS"));
+        ok(e);
+    });
+    clickCell(grid(4), 1, 0);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(cell(4, 1, 4), QByteArray("BS"));
+    // The position write of the editor and the save of the schedule are both refused.
+    EXPECT_EQ(errors.size(), 2);
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.endsWith(QStringLiteral(" に書き込めません"))) << e.toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(fs.iniPath));
+    main->SaveIniFile();  // the next save writes the row
+    EXPECT_EQ(fs.settingsFile->readString("WED", "1-ch"), QByteArray("BS"));
+}
+
+} // namespace
