@@ -1,2 +1,100 @@
-// (placeholder: being written)
-int runTivoket(int, char**) { return 0; }
+// Start-up: the single-instance lock, the real backends, the eight windows in order, the loop.
+#include "app/App.h"
+
+#include "app/TaskbarHint.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/HelpWindow.h"
+#include "platform/InstanceLock.h"
+#include "platform/PowerService.h"
+#include "platform/QtNotifyArea.h"
+#include "platform/Services.h"
+#include "platform/SessionWatch.h"
+#include "platform/ShellService.h"
+#include "platform/SoundService.h"
+#include "reminder/extend.h"
+#include "reminder/info.h"
+#include "reminder/info2.h"
+#include "schedule/SettingsFile.h"
+#include "ui/About.h"
+#include "ui/Config.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Forms.h"
+#include "ui/Help.h"
+#include "ui/Inputs.h"
+#include "ui/Mes.h"
+#include "ui/main.h"
+
+#include <QFont>
+#include <QIcon>
+
+#include <memory>
+
+int runTivoket(int argc, char** argv) {
+    // A second start ends here, before it opens a window or touches the settings file.
+    InstanceLock lock;
+    if (lock.tryLock() == InstanceLock::Result::HeldByAnother)
+        return 0;
+
+    TivoketApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.1"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tivoket"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setWindowIcon(TForm1::programIcon());
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), {QStringLiteral("IPAPGothic")});
+    installTaskbarHint(app);
+
+    SettingsFile settings(settingsPathForThisProcess());
+    SystemClock clock;
+    CanberraSound sound;
+    DesktopShell shell;
+    DBusPower power;
+    QtNotifyArea notify;
+    HelpWindow help;
+    QtDialogs dialogs;
+    Services services{settings, clock, sound, shell, power, notify, help, dialogs};
+    installHelpKey(app, help);
+    TivoketApplication::setErrorHandler([&dialogs](const QString& message) { dialogs.error(nullptr, message); });
+
+    // Watching from before the first window on, so that a SIGTERM during start-up waits in
+    // the pipe for the loop instead of killing the program unsaved.
+    Forms forms;
+    bool terminated = false;
+    SessionWatch session(
+        [&forms](const std::function<bool()>& mayShowError) {
+            return !forms.Form1 || forms.Form1->queryEndSession(mayShowError);
+        },
+        [&forms, &terminated] {
+            terminated = true;
+            if (forms.Form1)
+                forms.Form1->terminate();
+            QCoreApplication::quit();
+        });
+
+    // Each window may look up the ones made before it while it is created.
+    auto form1 = std::make_unique<TForm1>(forms, services);
+    forms.Form1 = form1.get();
+    auto form2 = std::make_unique<TForm2>(forms, services);
+    forms.Form2 = form2.get();
+    auto form3 = std::make_unique<TForm3>(forms, services);
+    forms.Form3 = form3.get();
+    auto aboutBox = std::make_unique<TAboutBox>(forms, services);
+    forms.AboutBox = aboutBox.get();
+    auto form4 = std::make_unique<TForm4>(forms, services);
+    forms.Form4 = form4.get();
+    auto form5 = std::make_unique<TForm5>(forms, services);
+    forms.Form5 = form5.get();
+    auto form6 = std::make_unique<TForm6>(forms, services);
+    forms.Form6 = form6.get();
+    auto form7 = std::make_unique<TForm7>(forms, services);
+    forms.Form7 = form7.get();
+
+    QObject::connect(form1.get(), &TForm1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A signal handled inside a modal box of a window's creation ended that box's loop only.
+    if (terminated || form1->hasEnded())
+        return 0;
+    const int rc = QCoreApplication::exec();
+    TivoketApplication::setErrorHandler({});
+    return rc;
+}

@@ -1,0 +1,222 @@
+# Shared helpers of the end-to-end tests: a private X server, a notification area, private
+# copies of the program, polling with time limits, screenshots, and a cleanup on exit.
+#
+# Use from a script run as `bash script.sh /path/to/tivoket`:
+#
+#     source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+#     e2e_init "$1"                  # temp folder, cleanup trap, private runtime folder
+#     e2e_start_x                    # Xvfb on a free display; exports DISPLAY
+#     e2e_start_tray                 # trayer as the notification area
+#     app=$(e2e_install_app one)     # a private copy: its settings file is $app.INI
+#     e2e_run_app "$app"             # sets APP_PID
+#     e2e_wait_window "Tivoket Ver2.1"
+#
+# Every helper that waits polls with a time limit and fails the test when it runs out. The
+# condition given to e2e_wait_for is a command run anew at each poll: pass a function, not
+# a "$(...)" expansion, which would be evaluated once.
+
+set -u
+
+E2E_WORK=""
+E2E_BIN=""
+E2E_PIDS=()
+E2E_FAILED=0
+APP_PID=""
+
+e2e_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
+
+e2e_fail() {
+    e2e_log "FAIL: $*"
+    E2E_FAILED=1
+    exit 1
+}
+
+# Records a check's result; the script goes on, and ends failed at the end.
+e2e_check() {
+    local what=$1
+    shift
+    if "$@"; then
+        e2e_log "ok: $what"
+    else
+        e2e_log "FAIL: $what"
+        E2E_FAILED=1
+    fi
+}
+
+e2e_cleanup() {
+    local rc=$?
+    local i
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${E2E_PIDS[i]}" 2>/dev/null
+    done
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        local n=0
+        while kill -0 "${E2E_PIDS[i]}" 2>/dev/null && ((n++ < 50)); do sleep 0.1; done
+        kill -KILL "${E2E_PIDS[i]}" 2>/dev/null
+    done
+    if [[ -n $E2E_WORK ]]; then
+        if ((rc != 0 || E2E_FAILED)) && [[ -n ${E2E_KEEP:-} ]]; then
+            e2e_log "kept $E2E_WORK"
+        else
+            rm -rf "$E2E_WORK"
+        fi
+    fi
+    ((rc == 0 && E2E_FAILED)) && exit 1
+    exit "$rc"
+}
+
+# e2e_init BINARY
+e2e_init() {
+    E2E_BIN=$(readlink -f "$1") || e2e_fail "no binary given"
+    [[ -x $E2E_BIN ]] || e2e_fail "not an executable: $1"
+    for tool in Xvfb xdotool xwininfo xprop import; do
+        command -v "$tool" >/dev/null || e2e_fail "missing tool: $tool"
+    done
+    E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/tivoket-e2e-XXXXXX")
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT TERM
+    # The instance lock and Qt's runtime files stay private to this test.
+    export XDG_RUNTIME_DIR=$E2E_WORK/run
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export HOME=$E2E_WORK/home
+    mkdir -p "$HOME"
+    export XDG_CONFIG_HOME=$HOME/.config
+    export TZ=${TZ:-Asia/Tokyo}
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=xcb
+}
+
+# Keeps a process to be ended by the cleanup.
+e2e_own() { E2E_PIDS+=("$1"); }
+
+# e2e_wait_for SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
+e2e_wait_for() {
+    local limit=$1
+    shift
+    local deadline=$((SECONDS + limit))
+    while ! "$@" >/dev/null 2>&1; do
+        ((SECONDS >= deadline)) && return 1
+        sleep 0.1
+    done
+    return 0
+}
+
+# Starts Xvfb on a display it picks itself among the free ones (-displayfd), so parallel
+# tests never clash; exports DISPLAY.
+e2e_start_x() {
+    local fdfile=$E2E_WORK/display
+    : >"$fdfile"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fdfile" >"$E2E_WORK/xvfb.log" 2>&1 &
+    e2e_own $!
+    e2e_wait_for 20 grep -q '[0-9]' "$fdfile" || e2e_fail "Xvfb did not start"
+    export DISPLAY=":$(tr -dc '0-9' <"$fdfile")"
+    e2e_wait_for 20 xwininfo -root || e2e_fail "display $DISPLAY does not answer"
+    e2e_log "X server on $DISPLAY"
+}
+
+e2e_tray_window() { xwininfo -root -children | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
+e2e_has_tray() { [[ -n $(e2e_tray_window) ]]; }
+
+# Starts trayer as the notification area and waits until it is mapped.
+e2e_start_tray() {
+    command -v trayer >/dev/null || e2e_fail "missing tool: trayer"
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+        >"$E2E_WORK/trayer.log" 2>&1 &
+    E2E_TRAY_PID=$!
+    e2e_own $E2E_TRAY_PID
+    e2e_wait_for 20 e2e_has_tray || e2e_fail "trayer did not start"
+}
+
+# The windows docked in the notification area (ids), one a line.
+e2e_tray_icons() {
+    local tray
+    tray=$(e2e_tray_window)
+    [[ -n $tray ]] || return 0
+    xwininfo -tree -id "$tray" | awk '/"Tivoket": \("tivoket" "Tivoket"\)/ {print $1}'
+}
+
+# e2e_install_app NAME: a private copy of the program in its own folder; prints its path.
+# The settings file of the copy is the same path with ".INI".
+e2e_install_app() {
+    local dir=$E2E_WORK/$1
+    mkdir -p "$dir"
+    cp "$E2E_BIN" "$dir/tivoket"
+    printf '%s\n' "$dir/tivoket"
+}
+
+# e2e_write_ini APP TEXT: writes the settings file of a copy (CRLF line ends).
+e2e_write_ini() { printf '%s' "$2" | sed 's/$/\r/' >"$1.INI"; }
+
+# e2e_run_app APP [FAKE_START]: starts a copy in the background; sets APP_PID.
+# FAKE_START (e.g. "2026-12-22 19:49:58") runs it on a fake clock that starts there and
+# runs on; the monotonic clock stays real so the program's timers keep ticking.
+e2e_run_app() {
+    local app=$1 start=${2:-}
+    local log
+    log="$(dirname "$app")/run-$((${#E2E_PIDS[@]})).log"
+    if [[ -n $start ]]; then
+        local lib
+        lib=$(e2e_faketime_lib) || e2e_fail "libfaketime not found"
+        env LD_PRELOAD="$lib" FAKETIME="@$start" FAKETIME_DONT_FAKE_MONOTONIC=1 "$app" >"$log" 2>&1 &
+    else
+        "$app" >"$log" 2>&1 &
+    fi
+    APP_PID=$!
+    e2e_own "$APP_PID"
+}
+
+e2e_faketime_lib() {
+    local f
+    for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+        [[ -e $f ]] && { printf '%s\n' "$f"; return 0; }
+    done
+    return 1
+}
+
+# e2e_find_window NAME: the ids of the visible windows with exactly this name.
+e2e_find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+
+e2e_has_window() { [[ -n $(e2e_find_window "$1") ]]; }
+
+# e2e_wait_window NAME [SECONDS]: waits until a window of that name is visible; prints its id.
+e2e_wait_window() {
+    local name=$1 limit=${2:-20}
+    e2e_wait_for "$limit" e2e_has_window "$name" || return 1
+    e2e_find_window "$name" | head -n1
+}
+
+e2e_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# e2e_wait_exit PID [SECONDS]: waits for a process of this shell to end; its exit code goes
+# to E2E_RC.
+e2e_wait_exit() {
+    local pid=$1 limit=${2:-20}
+    e2e_wait_for "$limit" e2e_gone "$pid" || return 1
+    wait "$pid" 2>/dev/null
+    E2E_RC=$?
+    return 0
+}
+
+# e2e_click_in WINDOW X Y [REPEAT]: a left click at a point of a window's client area.
+e2e_click_in() {
+    local win=$1 x=$2 y=$3 repeat=${4:-1}
+    xdotool mousemove --window "$win" "$x" "$y" sleep 0.2 click --repeat "$repeat" --delay 80 1
+}
+
+# e2e_shot NAME: a screenshot of the whole display into the work folder (kept with
+# E2E_KEEP=1, or copied to E2E_SHOTS when that names a folder).
+e2e_shot() {
+    local file=$E2E_WORK/$1.png
+    import -display "$DISPLAY" -window root "$file" 2>/dev/null || return 0
+    if [[ -n ${E2E_SHOTS:-} && -d ${E2E_SHOTS:-} ]]; then cp "$file" "$E2E_SHOTS/"; fi
+}
+
+e2e_finish() {
+    if ((E2E_FAILED)); then
+        e2e_log "some checks failed"
+        exit 1
+    fi
+    e2e_log "all checks passed"
+    exit 0
+}
