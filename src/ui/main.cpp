@@ -15,14 +15,18 @@
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -40,22 +44,57 @@ QFont uiFont(int pixels) {
     return f;
 }
 
-// Paints a cell as the grids show it: the header row in the button face colour, and a
-// grid line GridLineWidth pixels wide on the right and bottom of every cell.
+// Paints a cell the way the grids of the original toolkit do: text 2 pixels in from the
+// top left, clipped rather than shortened with an ellipsis; the header row in the button
+// face colour; the selected cell highlighted while the grid is not focused and framed
+// while it is; a grid line GridLineWidth pixels wide on the right and bottom of every cell.
 class GridCellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QRect cell = option.rect;
-        if (index.row() == 0)
-            painter->fillRect(cell, option.palette.color(QPalette::Button));
-        QStyleOptionViewItem inner = option;
-        inner.rect = cell.adjusted(0, 0, -GridLineWidth, -GridLineWidth);
-        QStyledItemDelegate::paint(painter, inner, index);
-        const QColor line = option.palette.color(QPalette::Mid);
+        const QRect inner = cell.adjusted(0, 0, -GridLineWidth, -GridLineWidth);
+        const bool selected = option.state.testFlag(QStyle::State_Selected) && index.row() > 0;
+        const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+        QColor background = option.palette.color(QPalette::Base);
+        QColor text = option.palette.color(QPalette::Text);
+        if (index.row() == 0) {
+            background = option.palette.color(QPalette::Button);
+            text = option.palette.color(QPalette::ButtonText);
+        } else if (selected && !focused) {
+            background = option.palette.color(QPalette::Highlight);
+            text = option.palette.color(QPalette::HighlightedText);
+        }
+        painter->save();
+        painter->fillRect(inner, background);
+        painter->setClipRect(inner);
+        painter->setFont(option.font);
+        painter->setPen(text);
+        painter->drawText(inner.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+        if (selected && focused) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(option);
+            frame.rect = inner;
+            frame.backgroundColor = background;
+            QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter);
+        }
+        const QColor line(192, 192, 192);
         painter->fillRect(QRect(cell.right() - GridLineWidth + 1, cell.top(), GridLineWidth, cell.height()), line);
         painter->fillRect(QRect(cell.left(), cell.bottom() - GridLineWidth + 1, cell.width(), GridLineWidth), line);
+    }
+};
+
+// Tabs as narrow as the original toolkit's, so that all nine fit the window's width.
+class NarrowTabsStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace)
+            return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
 
@@ -140,7 +179,9 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
 
     Label39 = new QLabel(Panel4);
     Label39->setObjectName(QStringLiteral("Label39"));
-    Label39->setGeometry(8, 6, 153, 14);
+    // The whole inside of the frame, centred where a 153-pixel label at 8 is: the substitute
+    // font is a little wider than the one the layout was made for.
+    Label39->setGeometry(2, 6, 165, 14);
     Label39->setAlignment(Qt::AlignCenter);
     Label39->setFont(uiFont(12));
 
@@ -161,6 +202,9 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 41, ClientWidth, ClientHeight - 41);
     PageControl1->setProperty("HelpContext", 6);
+    auto* tabsStyle = new NarrowTabsStyle(QApplication::style()->name());
+    tabsStyle->setParent(PageControl1);
+    PageControl1->tabBar()->setStyle(tabsStyle);
     for (ListNo n = FirstList; n <= LastList; ++n) {
         auto* sheet = new QWidget;
         sheet->setObjectName(QStringLiteral("TabSheet%1").arg(n));
