@@ -41,7 +41,7 @@ bool passes(Field field, const QString& text) {
 }
 
 QString listName(ListNo list) {
-    static const char* const names[] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日",
+    static const char* const names[] = {"日曜日", "月曜日", "火曜日",   "水曜日", "木曜日",
                                         "金曜日", "土曜日", "特別番組", "毎日"};
     if (list < FirstList || list > LastList)
         return {};
@@ -84,7 +84,9 @@ bool acceptsRow(ListNo list, const std::function<bool(Field)>& isFilled) {
 
 namespace {
 
-bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 int totalBytes(const std::vector<QByteArray>& chars, size_t from, size_t to) {
     int n = 0;
@@ -139,7 +141,9 @@ QByteArray FieldText::bytes() const {
     return out;
 }
 
-int FieldText::byteLength() const { return totalBytes(m_bytes, 0, m_bytes.size()); }
+int FieldText::byteLength() const {
+    return totalBytes(m_bytes, 0, m_bytes.size());
+}
 
 bool FieldText::edit(const QString& proposed) {
     const qsizetype common = std::min(m_text.size(), proposed.size());
@@ -147,7 +151,8 @@ bool FieldText::edit(const QString& proposed) {
     while (prefix < common && m_text[prefix] == proposed[prefix])
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < common - prefix && m_text[m_text.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix])
+    while (suffix < common - prefix &&
+           m_text[m_text.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix])
         ++suffix;
     const QString inserted = proposed.mid(prefix, proposed.size() - prefix - suffix);
 
@@ -162,7 +167,8 @@ bool FieldText::edit(const QString& proposed) {
     }
 
     const auto keepEnd = static_cast<size_t>(m_text.size() - suffix);
-    int length = totalBytes(m_bytes, 0, static_cast<size_t>(prefix)) + totalBytes(m_bytes, keepEnd, m_bytes.size());
+    int length =
+        totalBytes(m_bytes, 0, static_cast<size_t>(prefix)) + totalBytes(m_bytes, keepEnd, m_bytes.size());
     size_t fits = 0;
     while (fits < insertedBytes.size() && length + insertedBytes[fits].size() <= m_limit) {
         length += static_cast<int>(insertedBytes[fits].size());
@@ -174,7 +180,8 @@ bool FieldText::edit(const QString& proposed) {
     }
 
     std::vector<QByteArray> bytes(m_bytes.begin(), m_bytes.begin() + prefix);
-    bytes.insert(bytes.end(), insertedBytes.begin(), insertedBytes.begin() + static_cast<std::ptrdiff_t>(fits));
+    bytes.insert(bytes.end(), insertedBytes.begin(),
+                 insertedBytes.begin() + static_cast<std::ptrdiff_t>(fits));
     bytes.insert(bytes.end(), m_bytes.begin() + static_cast<std::ptrdiff_t>(keepEnd), m_bytes.end());
     m_bytes = std::move(bytes);
     m_text = m_text.left(prefix) + inserted.left(static_cast<qsizetype>(fits)) + m_text.right(suffix);

@@ -61,7 +61,7 @@ public:
 private:
     int m_limit;
     QString m_text;
-    std::vector<QByteArray> m_bytes;  // the bytes of each character of m_text
+    std::vector<QByteArray> m_bytes; // the bytes of each character of m_text
     QByteArray m_original;
     QString m_originalText;
     int m_cursor = 0;

@@ -35,7 +35,7 @@ QComboBox* makeBox(QWidget* parent, const char* name, int left, int width, const
     box->setObjectName(QLatin1String(name));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->setCompleter(nullptr);  // completion would put text into the box the user never typed
+    box->setCompleter(nullptr); // completion would put text into the box the user never typed
     box->setDuplicatesEnabled(true);
     box->addItems(items);
     box->setFont(uiFont(15));
@@ -140,10 +140,11 @@ void TForm4::build() {
     ComboBox4 = makeBox(this, "ComboBox4", 192, 45, numbers(1, 31));
     ComboBox1 = makeBox(this, "ComboBox1", 16, 49, {QStringLiteral("AM"), QStringLiteral("PM")});
     ComboBox2 = makeBox(this, "ComboBox2", 80, 45, numbers(0, 11));
-    ComboBox3 = makeBox(this, "ComboBox3", 136, 45,
-                        {QStringLiteral("00"), QStringLiteral("30"), QStringLiteral("05"), QStringLiteral("10"),
-                         QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("35"),
-                         QStringLiteral("40"), QStringLiteral("45"), QStringLiteral("50"), QStringLiteral("55")});
+    ComboBox3 =
+        makeBox(this, "ComboBox3", 136, 45,
+                {QStringLiteral("00"), QStringLiteral("30"), QStringLiteral("05"), QStringLiteral("10"),
+                 QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("35"),
+                 QStringLiteral("40"), QStringLiteral("45"), QStringLiteral("50"), QStringLiteral("55")});
 
     Edit1 = makeEdit(this, "Edit1", 16, 257);
     Edit1->setToolTip(QStringLiteral("文字数はこの枠一杯が目安です。"));
@@ -212,7 +213,9 @@ QByteArray& TForm4::text(Field field) {
     return en;
 }
 
-TForm4::Control& TForm4::control(Field field) { return m_controls[static_cast<size_t>(field)]; }
+TForm4::Control& TForm4::control(Field field) {
+    return m_controls[static_cast<size_t>(field)];
+}
 
 void TForm4::FormCreate() {
     const int top = m_services.settings.readInteger("inputForm", "Top", 50);
@@ -308,17 +311,30 @@ void TForm4::checkBox(Field field) {
         clearControl(field);
 }
 
-void TForm4::ComboBox4Change() { checkBox(Field::da); }
-void TForm4::ComboBox5Change() { checkBox(Field::fr); }
-void TForm4::ComboBox6Change() { checkBox(Field::en); }
-void TForm4::ComboBox1Change() { checkBox(Field::ap); }
-void TForm4::ComboBox2Change() { checkBox(Field::hh); }
-void TForm4::ComboBox3Change() { checkBox(Field::mm); }
+void TForm4::ComboBox4Change() {
+    checkBox(Field::da);
+}
+void TForm4::ComboBox5Change() {
+    checkBox(Field::fr);
+}
+void TForm4::ComboBox6Change() {
+    checkBox(Field::en);
+}
+void TForm4::ComboBox1Change() {
+    checkBox(Field::ap);
+}
+void TForm4::ComboBox2Change() {
+    checkBox(Field::hh);
+}
+void TForm4::ComboBox3Change() {
+    checkBox(Field::mm);
+}
 
 void TForm4::Button1Click() {
     for (Control& c : m_controls)
         takeEdit(c);
-    const bool taken = FieldRules::acceptsRow(ListNo, [this](Field f) { return !control(f).text.text().isEmpty(); });
+    const bool taken =
+        FieldRules::acceptsRow(ListNo, [this](Field f) { return !control(f).text.text().isEmpty(); });
     if (!taken) {
         m_services.dialogs.plain(this, QStringLiteral("チャンネル項目以外は\n必ず入力して下さい。"));
         return;
@@ -370,7 +386,9 @@ void TForm4::done(int r) {
     }
 }
 
-void TForm4::reject() { done(2); }
+void TForm4::reject() {
+    done(2);
+}
 
 void TForm4::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {

@@ -34,26 +34,26 @@ public:
 
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
-    QLabel* Label1 = nullptr;  // the title
-    QLabel* Label2 = nullptr;  // AM/PM
-    QLabel* Label3 = nullptr;  // 時
-    QLabel* Label4 = nullptr;  // 分
-    QLabel* Label5 = nullptr;  // 番組名
-    QLabel* Label6 = nullptr;  // チャンネル
-    QLabel* Label7 = nullptr;  // 日
-    QLabel* Label8 = nullptr;  // 自
-    QLabel* Label9 = nullptr;  // 至
-    QComboBox* ComboBox1 = nullptr;  // ap
-    QComboBox* ComboBox2 = nullptr;  // hh
-    QComboBox* ComboBox3 = nullptr;  // mm
-    QComboBox* ComboBox4 = nullptr;  // da
-    QComboBox* ComboBox5 = nullptr;  // fr
-    QComboBox* ComboBox6 = nullptr;  // en
-    QLineEdit* Edit1 = nullptr;      // ti
-    QLineEdit* Edit2 = nullptr;      // ch
-    QPushButton* Button1 = nullptr;  // OK
-    QPushButton* Button2 = nullptr;  // Cancel
-    QPushButton* Button3 = nullptr;  // clear
+    QLabel* Label1 = nullptr;       // the title
+    QLabel* Label2 = nullptr;       // AM/PM
+    QLabel* Label3 = nullptr;       // 時
+    QLabel* Label4 = nullptr;       // 分
+    QLabel* Label5 = nullptr;       // 番組名
+    QLabel* Label6 = nullptr;       // チャンネル
+    QLabel* Label7 = nullptr;       // 日
+    QLabel* Label8 = nullptr;       // 自
+    QLabel* Label9 = nullptr;       // 至
+    QComboBox* ComboBox1 = nullptr; // ap
+    QComboBox* ComboBox2 = nullptr; // hh
+    QComboBox* ComboBox3 = nullptr; // mm
+    QComboBox* ComboBox4 = nullptr; // da
+    QComboBox* ComboBox5 = nullptr; // fr
+    QComboBox* ComboBox6 = nullptr; // en
+    QLineEdit* Edit1 = nullptr;     // ti
+    QLineEdit* Edit2 = nullptr;     // ch
+    QPushButton* Button1 = nullptr; // OK
+    QPushButton* Button2 = nullptr; // Cancel
+    QPushButton* Button3 = nullptr; // clear
 
     // Ends the dialog with result r; every end writes the position (FormClose). A failed
     // write is reported and does not change the result.
@@ -86,7 +86,7 @@ private:
     struct Control {
         Field field;
         QLineEdit* edit;
-        QComboBox* box;  // null for Edit1 and Edit2
+        QComboBox* box; // null for Edit1 and Edit2
         FieldText text;
     };
     Control& control(Field field);

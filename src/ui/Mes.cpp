@@ -7,7 +7,8 @@
 #include <QTimer>
 
 TForm6::TForm6(Forms& forms, Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_forms(forms), m_services(services) {
     setObjectName(QStringLiteral("Form6"));
     setFixedSize(337, 74);

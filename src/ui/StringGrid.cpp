@@ -7,8 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 
@@ -154,7 +154,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
         QTableView::keyPressEvent(event);
     }
     const QModelIndex after = currentIndex();
-    if (after.isValid() && after.row() < 1) {  // never expected: row 0 is hidden
+    if (after.isValid() && after.row() < 1) { // never expected: row 0 is hidden
         setCurrentIndex(before);
         return;
     }

@@ -48,15 +48,15 @@ TEST_F(NoticeTest, ShowsTheLineCentredForTwoSeconds) {
 
 TEST_F(NoticeTest, SecondNoticeReplacesTheTextAndRestartsTheCountdown) {
     notice.ShowNotice(QStringLiteral("編集データを登録しました。"));
-    notice.Timer1->start(100);  // as if the first notice had nearly run its time
+    notice.Timer1->start(100); // as if the first notice had nearly run its time
     notice.ShowNotice(QStringLiteral("編集をキャンセルしました。"));
     EXPECT_EQ(notice.Panel1->text(), QStringLiteral("編集をキャンセルしました。"));
     EXPECT_TRUE(notice.isVisible());
     EXPECT_TRUE(notice.Timer1->isActive());
     EXPECT_EQ(notice.Timer1->interval(), 2000);
-    EXPECT_GT(notice.Timer1->remainingTime(), 1000);  // a full countdown from this notice
+    EXPECT_GT(notice.Timer1->remainingTime(), 1000); // a full countdown from this notice
 
-    notice.Timer1Timer();  // hidden; the next notice shows it again
+    notice.Timer1Timer(); // hidden; the next notice shows it again
     notice.ShowNotice(QStringLiteral("編集データを登録しました。"));
     EXPECT_TRUE(notice.isVisible());
 }
