@@ -7,26 +7,11 @@
 #include "schedule/SettingsFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Reminder {
 
 namespace {
-
-// Column of every field in a list of this kind; -1 where the kind has no such field.
-struct Columns {
-    int ap, hh, mm, ti, ch, da, fr, en;
-};
-
-Columns columnsOf(ListKind kind) {
-    const auto col = [kind](Field f) { return columnOf(kind, f).value_or(-1); };
-    return {col(Field::ap), col(Field::hh), col(Field::mm), col(Field::ti),
-            col(Field::ch), col(Field::da), col(Field::fr), col(Field::en)};
-}
-
-const QByteArray& cellOrEmpty(const ScheduleList& list, int row, int column) {
-    static const QByteArray empty;
-    return column < 0 ? empty : list.cell(row, column);
-}
 
 bool isLeapYear(int year) {
     // Every fourth year, with no exception for centuries: the rule the program has always used.
@@ -44,10 +29,18 @@ int daysInMonth(int month, int year) {
     }
 }
 
-bool timeMatches(const RowFields& r, const CheckTime& at) {
-    static const QByteArray am = QByteArrayLiteral("AM");
-    static const QByteArray pm = QByteArrayLiteral("PM");
-    if (r.ap != (at.pm ? pm : am))
+// The fields of one row as the passes read them.
+struct Row {
+    QByteArray ap, hh, mm, ti;
+};
+
+Row rowOf(const RowsCopy& rows, ListNo list, int row) {
+    return {rows.field(list, row, Field::ap), rows.field(list, row, Field::hh), rows.field(list, row, Field::mm),
+            rows.field(list, row, Field::ti)};
+}
+
+bool timeMatches(const Row& r, const CheckTime& at) {
+    if (r.ap != (at.pm ? "PM" : "AM"))
         return false;
     int hour = Numbers::toIntDef(r.hh, 13);
     if (hour == 12)
@@ -57,13 +50,13 @@ bool timeMatches(const RowFields& r, const CheckTime& at) {
 
 // The Everyday range 1..7 (Sunday..Saturday) of a row; {0, 0} when fr or en is none of the
 // editor's four texts, which no weekday satisfies.
-std::pair<int, int> everydayRange(const RowFields& r) {
+std::pair<int, int> everydayRange(const QByteArray& fr, const QByteArray& en) {
     static const QByteArray sunday = Cp932::fromUtf8Literal("日");
     static const QByteArray monday = Cp932::fromUtf8Literal("月");
     static const QByteArray friday = Cp932::fromUtf8Literal("金");
     static const QByteArray saturday = Cp932::fromUtf8Literal("土");
-    const int from = r.fr == sunday ? 1 : r.fr == monday ? 2 : 0;
-    const int to = r.en == friday ? 6 : r.en == saturday ? 7 : 0;
+    const int from = fr == sunday ? 1 : fr == monday ? 2 : 0;
+    const int to = en == friday ? 6 : en == saturday ? 7 : 0;
     if (from == 0 || to == 0)
         return {0, 0};
     return {from, to};
@@ -71,24 +64,37 @@ std::pair<int, int> everydayRange(const RowFields& r) {
 
 } // namespace
 
-RowsCopy copyRows(const Schedule& schedule) {
-    RowsCopy copy;
+RowsCopy::RowsCopy(const Schedule& schedule) {
+    qsizetype total = 0;
     for (ListNo n = FirstList; n <= LastList; ++n) {
         const ScheduleList& list = schedule.list(n);
-        const Columns c = columnsOf(list.kind());
+        for (int row = 1; row <= DataRows; ++row)
+            for (int column = 0; column < list.columns(); ++column)
+                total += list.cell(row, column).size();
+    }
+    m_text = QByteArray(total, Qt::Uninitialized);
+    char* out = m_text.data();
+    int offset = 0;
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        const ScheduleList& list = schedule.list(n);
+        const std::vector<Field>& fields = fieldsOf(list.kind());
         for (int row = 1; row <= DataRows; ++row) {
-            RowFields& f = copy.rows[n - 1][row - 1];
-            f.ap = cellOrEmpty(list, row, c.ap);
-            f.hh = cellOrEmpty(list, row, c.hh);
-            f.mm = cellOrEmpty(list, row, c.mm);
-            f.ti = cellOrEmpty(list, row, c.ti);
-            f.ch = cellOrEmpty(list, row, c.ch);
-            f.da = cellOrEmpty(list, row, c.da);
-            f.fr = cellOrEmpty(list, row, c.fr);
-            f.en = cellOrEmpty(list, row, c.en);
+            for (std::size_t column = 0; column < fields.size(); ++column) {
+                const QByteArray& text = list.cell(row, static_cast<int>(column));
+                const int size = static_cast<int>(text.size());
+                if (size == 0)
+                    continue;
+                std::memcpy(out + offset, text.constData(), static_cast<std::size_t>(size));
+                m_spans[slot(n, row, fields[column])] = {offset, size};
+                offset += size;
+            }
         }
     }
-    return copy;
+}
+
+QByteArray RowsCopy::field(ListNo list, int row, Field f) const {
+    const Span s = m_spans[slot(list, row, f)];
+    return QByteArray::fromRawData(m_text.constData() + s.offset, s.size);
 }
 
 int advanceFrom(const QByteArray& minText) {
@@ -128,26 +134,30 @@ CheckTime checkTimeFor(const QDateTime& clock, int advance) {
 
 std::vector<DueRow> dueRows(const RowsCopy& rows, const CheckTime& at) {
     std::vector<DueRow> due;
-    const auto add = [&](ListNo list, int row, const RowFields& r) {
-        due.push_back({list, row, r.ti, r.ch});
+    // The bytes are copied out of the tick's buffer: the result outlives it.
+    const auto add = [&](ListNo list, int row, const Row& r) {
+        const QByteArray ch = rows.field(list, row, Field::ch);
+        due.push_back({list, row, QByteArray(r.ti.constData(), r.ti.size()), QByteArray(ch.constData(), ch.size())});
     };
 
     for (int row = 1; row <= DataRows; ++row) {
-        const RowFields& r = rows.at(EverydayList, row);
+        const Row r = rowOf(rows, EverydayList, row);
         if (r.ti.isEmpty())
             continue;
-        const auto [from, to] = everydayRange(r);
+        const auto [from, to] =
+            everydayRange(rows.field(EverydayList, row, Field::fr), rows.field(EverydayList, row, Field::en));
         if (from <= at.weekday && at.weekday <= to && timeMatches(r, at))
             add(EverydayList, row, r);
     }
     for (int row = 1; row <= DataRows; ++row) {
-        const RowFields& r = rows.at(at.weekday, row);
+        const Row r = rowOf(rows, at.weekday, row);
         if (!r.ti.isEmpty() && timeMatches(r, at))
             add(at.weekday, row, r);
     }
     for (int row = 1; row <= DataRows; ++row) {
-        const RowFields& r = rows.at(SpecialList, row);
-        if (!r.ti.isEmpty() && Numbers::toIntDef(r.da, 32) == at.day && timeMatches(r, at))
+        const Row r = rowOf(rows, SpecialList, row);
+        if (!r.ti.isEmpty() && Numbers::toIntDef(rows.field(SpecialList, row, Field::da), 32) == at.day &&
+            timeMatches(r, at))
             add(SpecialList, row, r);
     }
     return due;
@@ -165,7 +175,7 @@ qint64 minuteOf(qint64 second) {
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
                                                   const QDateTime& now) {
-    const Reminder::RowsCopy rows = Reminder::copyRows(schedule);
+    const Reminder::RowsCopy rows(schedule);
     const int advance = Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10")));
     return tick(rows, advance, now);
 }

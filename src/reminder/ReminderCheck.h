@@ -16,17 +16,27 @@ class SettingsFile;
 
 namespace Reminder {
 
-// The fields of one data row that the check reads, copied from the grid.
-struct RowFields {
-    QByteArray ap, hh, mm, ti, ch, da, fr, en;
-};
+// The text of the fields the check reads, of rows 1..10 of the nine lists, taken afresh on
+// every tick. The bytes sit in one buffer, so taking the copy costs one allocation.
+class RowsCopy {
+public:
+    explicit RowsCopy(const Schedule& schedule);
+    // A view of the copied bytes (empty where the list has no such field), valid while
+    // the copy lives.
+    QByteArray field(ListNo list, int row, Field f) const;
 
-// Rows 1..10 of the nine lists, taken afresh on every tick; rows[list - 1][row - 1].
-struct RowsCopy {
-    std::array<std::array<RowFields, DataRows>, 9> rows;
-    const RowFields& at(ListNo list, int row) const { return rows[list - 1][row - 1]; }
+private:
+    struct Span {
+        int offset = 0;
+        int size = 0;
+    };
+    static constexpr int FieldCount = 8;
+    static int slot(ListNo list, int row, Field f) {
+        return ((list - 1) * DataRows + (row - 1)) * FieldCount + static_cast<int>(f);
+    }
+    QByteArray m_text;
+    std::array<Span, 9 * DataRows * FieldCount> m_spans{};
 };
-RowsCopy copyRows(const Schedule& schedule);
 
 // OPTION/min as text -> minutes of advance: not a number gives 10, more than 30 gives 10,
 // a negative number stays as it is.
@@ -70,7 +80,7 @@ public:
     std::vector<Reminder::DueRow> tick(const Schedule& schedule, const SettingsFile& settings,
                                        const QDateTime& now);
 
-    // Same, with the rows and the advance already read (for tests and benchmarks).
+    // Same, with the rows and the advance already read.
     std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const QDateTime& now);
 
 private:
