@@ -3,9 +3,12 @@
 #include "ui/main.h"
 
 #include "platform/Clock.h"
+#include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpService.h"
 #include "platform/NotifyArea.h"
+#include "reminder/ReminderCheck.h"
+#include "reminder/info.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
 #include "schedule/Sort.h"
@@ -322,7 +325,24 @@ void TForm1::selectTodaysTab() {
 void TForm1::SaveIniFile() { saveSchedule(m_services.settings, pos(), m_schedule); }
 
 // Called once a second: the reminder check.
-void TForm1::Timer1Timer() {}
+void TForm1::Timer1Timer() {
+    if (!m_reminderCheck)
+        m_reminderCheck = std::make_unique<ReminderCheck>();
+    const std::vector<Reminder::DueRow> due =
+        m_reminderCheck->tick(m_schedule, m_services.settings, m_services.clock.now());
+    TForm2* popup = m_forms.Form2;
+    if (!popup)
+        return;
+    // Each due row shows the popup and writes both lines: one popup, at most one sound, and
+    // the last row's texts.
+    for (const Reminder::DueRow& row : due) {
+        popup->Show();
+        popup->Label1->setText(Cp932::decodeLossy(row.title) + QStringLiteral("の時間ですぅ！"));
+        popup->Label2->setText(row.channel.isEmpty()
+                                   ? QString()
+                                   : Cp932::decodeLossy(row.channel) + QStringLiteral("チャンに急ぐですぅ！"));
+    }
+}
 
 // Called on a double click on the notification-area icon.
 void TForm1::TrayIcon1DblClick() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -91,6 +92,7 @@ private:
     Forms& m_forms;
     Services& m_services;
     Schedule m_schedule;
+    std::unique_ptr<ReminderCheck> m_reminderCheck;  // made at the first tick; remembers the last one
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
     QString m_trayError;  // why the icon could not be added at start-up
