@@ -9,7 +9,9 @@
 
 // The pages live in a static library, so their resource is pulled in by hand; the macro
 // must be used outside any namespace.
-static void initHelpResources() { Q_INIT_RESOURCE(help); }
+static void initHelpResources() {
+    Q_INIT_RESOURCE(help);
+}
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     initHelpResources();
@@ -42,7 +44,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
 }
 
-QUrl HelpWindow::contentsPage() { return QUrl(QStringLiteral("qrc:/help/index.html")); }
+QUrl HelpWindow::contentsPage() {
+    return QUrl(QStringLiteral("qrc:/help/index.html"));
+}
 
 QUrl HelpWindow::pageFor(int helpContext) {
     const QString name = QStringLiteral("/help/topic%1.html").arg(helpContext);
@@ -51,9 +55,13 @@ QUrl HelpWindow::pageFor(int helpContext) {
     return contentsPage();
 }
 
-void HelpWindow::showContents() { open(contentsPage()); }
+void HelpWindow::showContents() {
+    open(contentsPage());
+}
 
-void HelpWindow::showTopic(int helpContext) { open(pageFor(helpContext)); }
+void HelpWindow::showTopic(int helpContext) {
+    open(pageFor(helpContext));
+}
 
 void HelpWindow::open(const QUrl& page) {
     if (Browser->source() != page)

@@ -25,7 +25,9 @@ QtNotifyArea::QtNotifyArea(QObject* parent) : NotifyArea(parent) {
 
 QtNotifyArea::~QtNotifyArea() = default;
 
-bool QtNotifyArea::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtNotifyArea::isAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 bool QtNotifyArea::add(int id, const QIcon& icon, const QString& tip) {
     if (m_icons.count(id) != 0 || !isAvailable())

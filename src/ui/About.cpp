@@ -10,7 +10,9 @@
 
 // The picture lives in a static library, so its resource is pulled in by hand; the macro
 // must be used outside any namespace.
-static void initAboutResources() { Q_INIT_RESOURCE(about); }
+static void initAboutResources() {
+    Q_INIT_RESOURCE(about);
+}
 
 namespace {
 
@@ -78,7 +80,9 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
 }
 
-void TAboutBox::OKButtonClick() { accept(); }
+void TAboutBox::OKButtonClick() {
+    accept();
+}
 
 // The first showing is centred on the screen; later ones keep the place it was left at.
 // The frame is only known once the window exists, so the place is set again after showing.

@@ -22,7 +22,9 @@ QStringList& usedIds() {
     return ids;
 }
 
-QString idText(int id) { return QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0')); }
+QString idText(int id) {
+    return QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0'));
+}
 
 void addUsedId(const QString& text) {
     QStringList& ids = usedIds();
@@ -31,16 +33,22 @@ void addUsedId(const QString& text) {
         ids.insert(it, text);
 }
 
-void removeUsedId(const QString& text) { usedIds().removeOne(text); }
+void removeUsedId(const QString& text) {
+    usedIds().removeOne(text);
+}
 
 // CP932 bytes of one character; one the code page cannot hold counts as two.
-int cp932Bytes(const QString& character) { return Cp932::byteLength(character).value_or(2); }
+int cp932Bytes(const QString& character) {
+    return Cp932::byteLength(character).value_or(2);
+}
 
 } // namespace
 
 TrayIconError::TrayIconError() : std::runtime_error(kErrorText) {}
 
-QString TrayIconError::message() const { return QString::fromUtf8(what()); }
+QString TrayIconError::message() const {
+    return QString::fromUtf8(what());
+}
 
 TTrayIcon::TTrayIcon(NotifyArea& area, QObject* owner) : QObject(owner), m_area(area) {
     const QStringList& ids = usedIds();
@@ -60,7 +68,9 @@ TTrayIcon::~TTrayIcon() {
     removeUsedId(idText(m_iconId));
 }
 
-QStringList TTrayIcon::UsedIconIds() { return usedIds(); }
+QStringList TTrayIcon::UsedIconIds() {
+    return usedIds();
+}
 
 QString TTrayIcon::cutTip(const QString& tip) {
     int bytes = 0;
@@ -183,7 +193,7 @@ void TTrayIcon::TrayMessage(int message) {
     case NotifyArea::MButtonUp:
         Q_EMIT OnMouseUp(this, Qt::MiddleButton, Qt::MiddleButton, pos.x(), pos.y());
         break;
-    default:  // right and middle double-clicks, anything else
+    default: // right and middle double-clicks, anything else
         break;
     }
 }

@@ -41,7 +41,7 @@ public:
         int cbSize = 88;
         int uID = 0;
         unsigned uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        int uCallbackMessage = 1224;  // WM_USER + 200
+        int uCallbackMessage = 1224; // WM_USER + 200
         QIcon hIcon;
         QString szTip;
     };

@@ -17,8 +17,7 @@ struct AboutTest : ::testing::Test {
     Forms forms;
     TAboutBox box{forms, fake.services};
 
-    template <class T>
-    T* child(const char* name) {
+    template <class T> T* child(const char* name) {
         auto* w = box.findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
         return w;

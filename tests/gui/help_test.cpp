@@ -41,12 +41,8 @@ TEST(HelpContextFor, TakesTheFirstNonZeroContextUpThroughTheParents) {
         const QWidget* widget;
         int context;
     } cases[] = {
-        {"own context", t.button, 8},
-        {"parent's", t.field, 6},
-        {"skips a parent without one", t.page, 6},
-        {"window's own", t.panel, 1},
-        {"the window", &t.window, 1},
-        {"zero everywhere", &orphan, 0},
+        {"own context", t.button, 8}, {"parent's", t.field, 6},     {"skips a parent without one", t.page, 6},
+        {"window's own", t.panel, 1}, {"the window", &t.window, 1}, {"zero everywhere", &orphan, 0},
         {"no widget", nullptr, 0},
     };
     for (const auto& c : cases)
@@ -98,7 +94,7 @@ TEST_F(HelpKeyTest, AModalDialogAnswersF1WithItsOwnContext) {
 }
 
 TEST_F(HelpKeyTest, NoContextAnywhereOpensNothing) {
-    HelpWindow window;  // the help window itself has no context
+    HelpWindow window; // the help window itself has no context
     QTest::keyClick(window.Browser, Qt::Key_F1);
     QWidget plain;
     QTest::keyClick(&plain, Qt::Key_F1);
@@ -111,10 +107,10 @@ TEST(HelpWindowTest, TopicsOpenTheirPagesAndOthersTheContents) {
         int topic;
         QString page;
     } cases[] = {
-        {1, QStringLiteral("qrc:/help/topic1.html")},  {6, QStringLiteral("qrc:/help/topic6.html")},
-        {7, QStringLiteral("qrc:/help/topic7.html")},  {8, QStringLiteral("qrc:/help/topic8.html")},
-        {9, QStringLiteral("qrc:/help/topic9.html")},  {10, QStringLiteral("qrc:/help/topic10.html")},
-        {2, QStringLiteral("qrc:/help/index.html")},   {0, QStringLiteral("qrc:/help/index.html")},
+        {1, QStringLiteral("qrc:/help/topic1.html")}, {6, QStringLiteral("qrc:/help/topic6.html")},
+        {7, QStringLiteral("qrc:/help/topic7.html")}, {8, QStringLiteral("qrc:/help/topic8.html")},
+        {9, QStringLiteral("qrc:/help/topic9.html")}, {10, QStringLiteral("qrc:/help/topic10.html")},
+        {2, QStringLiteral("qrc:/help/index.html")},  {0, QStringLiteral("qrc:/help/index.html")},
         {-1, QStringLiteral("qrc:/help/index.html")},
     };
     HelpWindow window;
@@ -134,7 +130,7 @@ TEST(HelpWindowTest, TopicsOpenTheirPagesAndOthersTheContents) {
 }
 
 TEST(HelpWindowTest, EveryLinkOfThePagesLeadsToAPage) {
-    HelpWindow window;  // registers the pages
+    HelpWindow window; // registers the pages
     const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
     int pages = 0;
     for (QDirIterator it(QStringLiteral(":/help")); it.hasNext();) {

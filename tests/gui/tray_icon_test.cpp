@@ -18,7 +18,9 @@ QIcon redIcon() {
     return QIcon(p);
 }
 
-QString kanji(int count) { return QString(count, QChar(0x756A)); }  // 番, two bytes in CP932
+QString kanji(int count) {
+    return QString(count, QChar(0x756A));
+} // 番, two bytes in CP932
 
 struct TrayIconTest : ::testing::Test {
     FakeNotifyArea area;
@@ -43,11 +45,11 @@ TEST_F(TrayIconTest, IdentifiersAreTheLargestInUsePlusOne) {
     EXPECT_EQ(b->IconId(), 2);
     a.reset();
     auto c = make();
-    EXPECT_EQ(c->IconId(), 3);  // 1 is free but not the largest
+    EXPECT_EQ(c->IconId(), 3); // 1 is free but not the largest
     EXPECT_EQ(TTrayIcon::UsedIconIds(), (QStringList{QStringLiteral("002"), QStringLiteral("003")}));
     c.reset();
     auto d = make();
-    EXPECT_EQ(d->IconId(), 3);  // the largest freed identifier comes back
+    EXPECT_EQ(d->IconId(), 3); // the largest freed identifier comes back
     b.reset();
     d.reset();
     EXPECT_TRUE(TTrayIcon::UsedIconIds().isEmpty());
@@ -66,7 +68,7 @@ TEST_F(TrayIconTest, CreationPastIdentifier999FailsAndLeavesTheIdsAlone) {
         EXPECT_EQ(e.message(), QStringLiteral("タスクトレイにアイコンを登録できません。"));
     }
     EXPECT_EQ(TTrayIcon::UsedIconIds(), before);
-    EXPECT_EQ(owner.children().size(), 999);  // the failed one left nothing behind
+    EXPECT_EQ(owner.children().size(), 999); // the failed one left nothing behind
     icons.clear();
     EXPECT_TRUE(TTrayIcon::UsedIconIds().isEmpty());
 }
@@ -94,7 +96,7 @@ TEST_F(TrayIconTest, LoadingAddsOnlyInTheLastStepWithTheStoredValues) {
     EXPECT_EQ(nd.uFlags, 7u);
     EXPECT_EQ(nd.uCallbackMessage, 1224);
 
-    t->Loaded();  // only the first call acts
+    t->Loaded(); // only the first call acts
     EXPECT_EQ(area.calls.size(), 1u);
 }
 
@@ -108,7 +110,7 @@ TEST_F(TrayIconTest, NeverSetTipIsTheWordTipHelp) {
 
 TEST(TrayIconTip, IsCutAfter62Cp932Bytes) {
     const QString ascii70(70, QLatin1Char('a'));
-    const QString halfKana70(70, QChar(0xFF71));  // ｱ, one byte
+    const QString halfKana70(70, QChar(0xFF71)); // ｱ, one byte
     const struct {
         QString in, out;
     } cases[] = {
@@ -148,7 +150,7 @@ TEST_F(TrayIconTest, ChangesWhileHiddenAreSentWithTheNextAdd) {
     t->setTipHelp(QStringLiteral("later"));
     t->setIcon(QIcon());
     t->setIcon(redIcon());
-    t->setVisible(false);  // unchanged value: nothing
+    t->setVisible(false); // unchanged value: nothing
     EXPECT_TRUE(area.calls.empty());
 
     t->setVisible(true);
@@ -167,7 +169,7 @@ TEST_F(TrayIconTest, ClearingTheIconKeepsTheShownPictureUntilOneIsAssigned) {
     t->setTipHelp(QStringLiteral("x"));
     t->setIcon(redIcon());
     EXPECT_EQ(t->NotifyData().uFlags, 7u);
-    t->setIcon(t->Icon());  // its own icon object: nothing
+    t->setIcon(t->Icon()); // its own icon object: nothing
     ASSERT_EQ(area.calls.size(), 3u);
     for (const auto& c : area.calls)
         EXPECT_EQ(c.op, QStringLiteral("modify"));
@@ -184,7 +186,7 @@ TEST_F(TrayIconTest, AFailedAddLeavesItUnregisteredUntilVisibleIsWrittenAgain) {
     EXPECT_FALSE(t->Registered());
     EXPECT_TRUE(t->Visible());
     t->setTipHelp(QStringLiteral("stored"));
-    EXPECT_EQ(area.calls.size(), 1u);  // not registered: no modify
+    EXPECT_EQ(area.calls.size(), 1u); // not registered: no modify
 
     area.addResult = true;
     t->setVisible(false);
@@ -212,13 +214,13 @@ TEST_F(TrayIconTest, AnAreaAppearingLaterGetsTheIconThatFoundNone) {
     area.available = false;
     auto t = make();
     EXPECT_THROW(t->Loaded(), TrayIconError);
-    Q_EMIT area.availabilityChanged(true);  // still refused: quietly stays unregistered
+    Q_EMIT area.availabilityChanged(true); // still refused: quietly stays unregistered
     EXPECT_FALSE(t->Registered());
     area.available = true;
     Q_EMIT area.availabilityChanged(true);
     EXPECT_TRUE(t->Registered());
     area.calls.clear();
-    Q_EMIT area.availabilityChanged(true);  // already there: nothing more
+    Q_EMIT area.availabilityChanged(true); // already there: nothing more
     EXPECT_TRUE(area.calls.empty());
 }
 
@@ -243,7 +245,9 @@ struct EventLog {
     QStringList events;
     explicit EventLog(TTrayIcon& t) {
         auto name = [](Qt::MouseButton b) {
-            return b == Qt::LeftButton ? QStringLiteral("L") : b == Qt::RightButton ? QStringLiteral("R") : QStringLiteral("M");
+            return b == Qt::LeftButton    ? QStringLiteral("L")
+                   : b == Qt::RightButton ? QStringLiteral("R")
+                                          : QStringLiteral("M");
         };
         QObject::connect(&t, &TTrayIcon::OnDblClick, &t, [this, &t](QObject* sender) {
             EXPECT_EQ(sender, &t);
@@ -270,11 +274,13 @@ struct MouseCase {
     const char* name;
     int message;
     bool autoPopup;
-    QString events;  // what fires, space-separated
-    QString menuOpened;  // "L", "R" or empty
+    QString events;     // what fires, space-separated
+    QString menuOpened; // "L", "R" or empty
 };
 
-void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MouseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrayMessageTest : public TrayIconTest, public ::testing::WithParamInterface<MouseCase> {};
 
@@ -300,19 +306,20 @@ TEST_P(TrayMessageTest, EachMouseMessageHasItsAction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, TrayMessageTest,
-    ::testing::Values(MouseCase{"Move", NotifyArea::MouseMove, true, QStringLiteral("move"), {}},
-                      MouseCase{"LeftDownOpensMenu", NotifyArea::LButtonDown, true, {}, QStringLiteral("L")},
-                      MouseCase{"LeftDownNoAutoPopup", NotifyArea::LButtonDown, false, QStringLiteral("downL"), {}},
-                      MouseCase{"LeftUp", NotifyArea::LButtonUp, true, QStringLiteral("upL"), {}},
-                      MouseCase{"LeftDouble", NotifyArea::LButtonDblClk, true, QStringLiteral("dbl"), {}},
-                      MouseCase{"RightDownOpensMenu", NotifyArea::RButtonDown, true, {}, QStringLiteral("R")},
-                      MouseCase{"RightDownNoAutoPopup", NotifyArea::RButtonDown, false, QStringLiteral("downR"), {}},
-                      MouseCase{"RightUp", NotifyArea::RButtonUp, true, QStringLiteral("upR"), {}},
-                      MouseCase{"RightDouble", NotifyArea::RButtonDblClk, true, {}, {}},
-                      MouseCase{"MiddleDown", NotifyArea::MButtonDown, true, QStringLiteral("downM"), {}},
-                      MouseCase{"MiddleUp", NotifyArea::MButtonUp, true, QStringLiteral("upM"), {}},
-                      MouseCase{"MiddleDouble", NotifyArea::MButtonDblClk, true, {}, {}},
-                      MouseCase{"Other", 1224, true, {}, {}}),
+    ::testing::Values(
+        MouseCase{"Move", NotifyArea::MouseMove, true, QStringLiteral("move"), {}},
+        MouseCase{"LeftDownOpensMenu", NotifyArea::LButtonDown, true, {}, QStringLiteral("L")},
+        MouseCase{"LeftDownNoAutoPopup", NotifyArea::LButtonDown, false, QStringLiteral("downL"), {}},
+        MouseCase{"LeftUp", NotifyArea::LButtonUp, true, QStringLiteral("upL"), {}},
+        MouseCase{"LeftDouble", NotifyArea::LButtonDblClk, true, QStringLiteral("dbl"), {}},
+        MouseCase{"RightDownOpensMenu", NotifyArea::RButtonDown, true, {}, QStringLiteral("R")},
+        MouseCase{"RightDownNoAutoPopup", NotifyArea::RButtonDown, false, QStringLiteral("downR"), {}},
+        MouseCase{"RightUp", NotifyArea::RButtonUp, true, QStringLiteral("upR"), {}},
+        MouseCase{"RightDouble", NotifyArea::RButtonDblClk, true, {}, {}},
+        MouseCase{"MiddleDown", NotifyArea::MButtonDown, true, QStringLiteral("downM"), {}},
+        MouseCase{"MiddleUp", NotifyArea::MButtonUp, true, QStringLiteral("upM"), {}},
+        MouseCase{"MiddleDouble", NotifyArea::MButtonDblClk, true, {}, {}},
+        MouseCase{"Other", 1224, true, {}, {}}),
     [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrayIconTest, WithoutMenusButtonDownsAreEvents) {
@@ -326,7 +333,8 @@ TEST_F(TrayIconTest, WithoutMenusButtonDownsAreEvents) {
 TEST_F(TrayIconTest, ALeftDoubleClickFiresOnDblClickBesidesDownAndUp) {
     auto t = shown();
     EventLog log(*t);
-    for (int m : {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk, NotifyArea::LButtonUp})
+    for (int m :
+         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk, NotifyArea::LButtonUp})
         area.send(t->IconId(), m);
     EXPECT_EQ(log.events.join(QLatin1Char(' ')), QStringLiteral("downL upL dbl upL"));
 }
@@ -338,9 +346,8 @@ TEST_F(TrayIconTest, EventsCarryTheCursorPositionAndOnlyTheirOwnIcon) {
     const QPoint expected(123, 45);
     QPoint got(-1, -1);
     int firstEvents = 0;
-    QObject::connect(first.get(), &TTrayIcon::OnMouseUp, [&](QObject*, Qt::MouseButton, Qt::MouseButtons, int, int) {
-        ++firstEvents;
-    });
+    QObject::connect(first.get(), &TTrayIcon::OnMouseUp,
+                     [&](QObject*, Qt::MouseButton, Qt::MouseButtons, int, int) { ++firstEvents; });
     QObject::connect(second.get(), &TTrayIcon::OnMouseUp,
                      [&](QObject*, Qt::MouseButton, Qt::MouseButtons, int x, int y) { got = QPoint(x, y); });
     area.send(second->IconId(), NotifyArea::LButtonUp);
@@ -355,7 +362,8 @@ TEST(QtNotifyAreaTest, ActivationsBecomeMouseMessages) {
         std::vector<int> messages;
     } cases[] = {
         {{QSystemTrayIcon::Trigger}, {NotifyArea::LButtonDown, NotifyArea::LButtonUp}},
-        {{QSystemTrayIcon::DoubleClick}, {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk}},
+        {{QSystemTrayIcon::DoubleClick},
+         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk}},
         // X11 reports a double click as Trigger then DoubleClick: one down, one up, one double-click.
         {{QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick},
          {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk}},
