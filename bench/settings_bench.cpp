@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -64,30 +66,51 @@ struct Fixture {
     }
 };
 
-void FullSave(benchmark::State& state) {
-    Fixture f;
-    for (auto _ : state)
-        saveSchedule(f.settings, QPoint(30, 30), f.schedule);
-    state.counters["bytes"] = static_cast<double>(f.bytes().size());
-}
-BENCHMARK(FullSave)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
 // The least any safe replacement can cost: the same bytes to a new file, fsync, rename.
-void WriteFloor(benchmark::State& state) {
+bool writeFloor(const QByteArray& target, const QByteArray& content) {
+    const QByteArray temp = target + ".floor";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), static_cast<size_t>(content.size())) == content.size() &&
+                    ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok && ::rename(temp.constData(), target.constData()) == 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// A whole save (482 keys) and the floor, taken in turns so that both meet the same disk:
+// the medians of both and their ratio are the counters.
+void SaveAgainstFloor(benchmark::State& state) {
     Fixture f;
     const QByteArray content = f.bytes();
     const QByteArray target = QFile::encodeName(f.path);
-    const QByteArray temp = target + ".floor";
+    std::vector<double> save;
+    std::vector<double> floor;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, content.constData(), static_cast<size_t>(content.size())) != content.size() ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.constData(), target.constData()) != 0) {
+        const auto t0 = Clock::now();
+        saveSchedule(f.settings, QPoint(30, 30), f.schedule);
+        const auto t1 = Clock::now();
+        if (!writeFloor(target, content)) {
             state.SkipWithError("the floor write failed");
             break;
         }
+        const auto t2 = Clock::now();
+        save.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        floor.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
+    const double s = median(save);
+    const double fl = median(floor);
+    state.counters["save_us"] = s;
+    state.counters["floor_us"] = fl;
+    state.counters["ratio"] = fl > 0 ? s / fl : 0.0;
+    state.counters["bytes"] = static_cast<double>(content.size());
 }
-BENCHMARK(WriteFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SaveAgainstFloor)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // One replacement of the file per key, as a writer without batches would do it.
 void NaiveSave(benchmark::State& state) {
@@ -156,6 +179,8 @@ public:
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.run_type == Run::RT_Iteration || median)
                 micros[name] = r.GetAdjustedRealTime() * toMicros(r.time_unit);
+            for (const auto& [counter, value] : r.counters)
+                micros[name + "." + counter] = value.value;
         }
     }
 
@@ -182,11 +207,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const auto& t = reporter.micros;
-    if (t.count("FullSave") && t.count("WriteFloor") && t.count("NaiveSave"))
-        std::printf("\nfull save %.0f us, floor %.0f us: %.2fx the floor (target <= 1.5x); "
-                    "naive %.0f us: %.0fx the full save\n",
-                    t.at("FullSave"), t.at("WriteFloor"), t.at("FullSave") / t.at("WriteFloor"),
-                    t.at("NaiveSave"), t.at("NaiveSave") / t.at("FullSave"));
+    if (t.count("SaveAgainstFloor.ratio"))
+        std::printf("\nfull save %.0f us, floor %.0f us (medians, taken in turns): %.2fx the floor "
+                    "(target <= 1.5x)\n",
+                    t.at("SaveAgainstFloor.save_us"), t.at("SaveAgainstFloor.floor_us"),
+                    t.at("SaveAgainstFloor.ratio"));
+    if (t.count("NaiveSave") && t.count("SaveAgainstFloor.save_us"))
+        std::printf("naive save, one file replacement per key: %.0f us, %.0fx the full save\n", t.at("NaiveSave"),
+                    t.at("NaiveSave") / t.at("SaveAgainstFloor.save_us"));
     if (t.count("ReadMin") && t.count("ReadFileBytes"))
         std::printf("read of OPTION/min: median %.1f us (target < 30 us); reading the bytes alone %.1f us\n",
                     t.at("ReadMin"), t.at("ReadFileBytes"));

@@ -372,23 +372,16 @@ bool writeFully(int fd, const QByteArray& bytes) {
     return true;
 }
 
-void syncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);  // the rename is done either way; this only makes it durable sooner
-        ::close(fd);
-    }
-}
-
-// The file a write replaces: a symbolic link's target, so that the link stays a link.
-QByteArray targetPath(const QByteArray& path) {
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.constData(), resolved))
-            return QByteArray(resolved);
-    }
-    return path;
+// The file a write replaces (a symbolic link's target, so that the link stays a link) and
+// whether it exists; st receives its status.
+QByteArray targetPath(const QByteArray& path, struct stat& st, bool& exists) {
+    exists = ::lstat(path.constData(), &st) == 0;
+    if (!exists || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    const QByteArray target = ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
+    exists = ::stat(target.constData(), &st) == 0;
+    return target;
 }
 
 // Replaces the file at target with content through a temporary file in the same folder.
@@ -397,10 +390,13 @@ bool replaceFile(const QByteArray& target, const QByteArray& content, const stru
     const QByteArray folder = slash > 0 ? target.first(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
     const QByteArray base = slash >= 0 ? target.sliced(slash + 1) : target;
 
+    // The process id names the temporary file, so that repeated saves reuse one name (a cheap
+    // lookup); a leftover of another process under that name makes way for a random one.
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/." + base + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const quint64 tag = attempt == 0 ? quint64(::getpid()) : QRandomGenerator::global()->generate64();
+        temp = folder + "/." + base + ".tmp-" + QByteArray::number(tag, 36);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
@@ -421,7 +417,8 @@ bool replaceFile(const QByteArray& target, const QByteArray& content, const stru
         ::unlink(temp.constData());
         return false;
     }
-    syncFolder(folder);
+    // The folder is not synced: until the file system commits the rename, a crash leaves the
+    // old complete file, never a mix.
     return true;
 }
 
@@ -443,11 +440,11 @@ bool ProfileFile::write(const QByteArray& section, const QByteArray& key, const 
 bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
     if (entries.empty())
         return true;
-    const QByteArray target = targetPath(nativePath(m_path));
+    struct stat st {};
+    bool exists = false;
+    const QByteArray target = targetPath(nativePath(m_path), st, exists);
 
     QByteArray content;
-    struct stat st {};
-    const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists) {
         // rename() would replace a read-only file in a writable folder; refuse it here.
         if (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0)

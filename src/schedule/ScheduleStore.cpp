@@ -2,11 +2,21 @@
 #include "schedule/ScheduleStore.h"
 
 #include <QFile>
+#include <array>
 
 namespace {
 
-QByteArray keyOf(int row, Field field) {
-    return QByteArray::number(row) + '-' + fieldName(field);
+// "3-ti": built once, shared by every save and load.
+const QByteArray& keyOf(int row, Field field) {
+    static const auto keys = [] {
+        std::array<std::array<QByteArray, 8>, DataRows + 1> k;
+        for (int r = 1; r <= DataRows; ++r)
+            for (int f = 0; f < 8; ++f)
+                k[static_cast<std::size_t>(r)][static_cast<std::size_t>(f)] =
+                    QByteArray::number(r) + '-' + fieldName(static_cast<Field>(f));
+        return k;
+    }();
+    return keys[static_cast<std::size_t>(row)][static_cast<std::size_t>(field)];
 }
 
 } // namespace
@@ -30,6 +40,7 @@ void loadSchedule(const SettingsFile& settings, Schedule& schedule) {
 
 SettingsFile::Batch scheduleBatch(QPoint mainWindowTopLeft, const Schedule& schedule) {
     SettingsFile::Batch batch;
+    batch.reserve(2 + 480);
     batch.writeInteger(QByteArrayLiteral("MainForm"), QByteArrayLiteral("Top"), mainWindowTopLeft.y());
     batch.writeInteger(QByteArrayLiteral("MainForm"), QByteArrayLiteral("Left"), mainWindowTopLeft.x());
     for (ListNo n = FirstList; n <= LastList; ++n) {

@@ -40,6 +40,7 @@ public:
         void writeInteger(const QByteArray& section, const QByteArray& key, int value);
         void writeBool(const QByteArray& section, const QByteArray& key, bool value);
         const std::vector<ProfileFile::Entry>& entries() const { return m_entries; }
+        void reserve(std::size_t entries) { m_entries.reserve(entries); }
 
     private:
         std::vector<ProfileFile::Entry> m_entries;
