@@ -412,6 +412,7 @@ TEST_F(EditorTest, PositionIsReadAtCreationAndWrittenAtEveryEnd) {
     EXPECT_EQ(e.pos(), QPoint(80, 120));
 
     open(1, 1);
+    EXPECT_EQ(e.pos(), QPoint(80, 120));  // placed where it was, not centred
     e.move(200, 150);
     e.Button2Click();
     EXPECT_EQ(fs.readIni(), QByteArray("[inputForm]\r\nTop=150\r\nLeft=200\r\n"));
