@@ -19,16 +19,16 @@ namespace {
 // A lived-in timetable: most weekday rows used, some titles in Japanese.
 Schedule filledSchedule() {
     Schedule s;
-    const QByteArray title("\x83\x6A\x83\x85\x81\x5B\x83\x58\x82\x56\x82\x58");  // ニュース７９ in CP932
+    const QByteArray title("\x83\x6A\x83\x85\x81\x5B\x83\x58\x82\x56\x82\x58"); // ニュース７９ in CP932
     for (ListNo n = FirstList; n <= LastList; ++n) {
         ScheduleList& list = s.list(n);
-        const int first = list.columns() - 5;  // the five weekly fields come last
+        const int first = list.columns() - 5; // the five weekly fields come last
         for (int row = 1; row <= 8; ++row) {
             if (n == SpecialList)
                 list.setCell(row, 0, QByteArray::number(row * 3));
             if (n == EverydayList) {
-                list.setCell(row, 0, QByteArray("\x8C\x8E"));  // 月
-                list.setCell(row, 1, QByteArray("\x8B\xE0"));  // 金
+                list.setCell(row, 0, QByteArray("\x8C\x8E")); // 月
+                list.setCell(row, 1, QByteArray("\x8B\xE0")); // 金
             }
             list.setCell(row, first, row % 2 ? "PM" : "AM");
             list.setCell(row, first + 1, QByteArray::number(row));
@@ -187,10 +187,14 @@ public:
 private:
     static double toMicros(benchmark::TimeUnit unit) {
         switch (unit) {
-        case benchmark::kNanosecond: return 1e-3;
-        case benchmark::kMicrosecond: return 1.0;
-        case benchmark::kMillisecond: return 1e3;
-        case benchmark::kSecond: return 1e6;
+        case benchmark::kNanosecond:
+            return 1e-3;
+        case benchmark::kMicrosecond:
+            return 1.0;
+        case benchmark::kMillisecond:
+            return 1e3;
+        case benchmark::kSecond:
+            return 1e6;
         }
         return 1.0;
     }
@@ -213,8 +217,8 @@ int main(int argc, char** argv) {
                     t.at("SaveAgainstFloor.save_us"), t.at("SaveAgainstFloor.floor_us"),
                     t.at("SaveAgainstFloor.ratio"));
     if (t.count("NaiveSave") && t.count("SaveAgainstFloor.save_us"))
-        std::printf("naive save, one file replacement per key: %.0f us, %.0fx the full save\n", t.at("NaiveSave"),
-                    t.at("NaiveSave") / t.at("SaveAgainstFloor.save_us"));
+        std::printf("naive save, one file replacement per key: %.0f us, %.0fx the full save\n",
+                    t.at("NaiveSave"), t.at("NaiveSave") / t.at("SaveAgainstFloor.save_us"));
     if (t.count("ReadMin") && t.count("ReadFileBytes"))
         std::printf("read of OPTION/min: median %.1f us (target < 30 us); reading the bytes alone %.1f us\n",
                     t.at("ReadMin"), t.at("ReadFileBytes"));

@@ -40,7 +40,7 @@ public:
                 continue;
             if (err == E2BIG)
                 continue;
-            return Stop::Invalid;  // EILSEQ, or EINVAL for a sequence cut off at the end
+            return Stop::Invalid; // EILSEQ, or EINVAL for a sequence cut off at the end
         }
         return Stop::Done;
     }
@@ -73,7 +73,7 @@ namespace Cp932 {
 
 std::optional<QByteArray> encode(const QString& text) {
     if (!text.isValidUtf16())
-        return std::nullopt;  // a lone surrogate has no CP932 form
+        return std::nullopt; // a lone surrogate has no CP932 form
     const QByteArray utf8 = text.toUtf8();
     if (isAscii(utf8))
         return utf8;
@@ -101,7 +101,7 @@ std::optional<QString> decode(const QByteArray& bytes) {
 QString decodeLossy(const QByteArray& bytes) {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    static const QByteArray replacement = QByteArrayLiteral("\xEF\xBF\xBD");  // U+FFFD in UTF-8
+    static const QByteArray replacement = QByteArrayLiteral("\xEF\xBF\xBD"); // U+FFFD in UTF-8
     QByteArray out;
     out.reserve(bytes.size() * 3 / 2);
     const char* in = bytes.constData();

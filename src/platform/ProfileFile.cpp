@@ -22,7 +22,9 @@ using View = QByteArrayView;
 
 const View crlf("\r\n", 2);
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 View trimBlanks(View v) {
     qsizetype b = 0;
@@ -35,9 +37,13 @@ View trimBlanks(View v) {
 }
 
 // A CP932 lead byte: the byte after it is a trail byte and must not be case-folded.
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 // Section and key names compare without regard to ASCII case.
 bool sameName(View a, View b) {
@@ -110,7 +116,7 @@ qsizetype indexOf(View line, char c, qsizetype from) {
 struct Classified {
     enum Kind { Other, Section, Key } kind = Other;
     View name;
-    qsizetype valueAt = 0;  // Key: offset of the value, just behind '='
+    qsizetype valueAt = 0; // Key: offset of the value, just behind '='
 };
 
 Classified classify(View line) {
@@ -147,7 +153,7 @@ public:
         LineSplitter split(content);
         View text;
         View eol;
-        int current = -1;  // section whose keys are indexed; -1 outside any first section
+        int current = -1; // section whose keys are indexed; -1 outside any first section
         std::size_t keys = 0;
         while (split.next(text, eol)) {
             const Classified c = classify(text);
@@ -171,7 +177,8 @@ public:
     void apply(View section, View key, View value) {
         int s = findSection(section);
         if (s < 0)
-            s = addSection(section, insertAfter(m_tail, Line{View("[", 1), section, View("]", 1), crlf, -1, -1, {}, 0}));
+            s = addSection(
+                section, insertAfter(m_tail, Line{View("[", 1), section, View("]", 1), crlf, -1, -1, {}, 0}));
         const int k = findKey(s, key);
         if (k >= 0) {
             Line& line = m_lines[static_cast<std::size_t>(k)];
@@ -213,16 +220,16 @@ public:
 
 private:
     struct Line {
-        View p1, p2, p3;  // the line's text is p1 + p2 + p3
+        View p1, p2, p3; // the line's text is p1 + p2 + p3
         View eol;
         int next = -1;
-        int section = -1;  // for an indexed key line: its section
-        View name;         // for an indexed key line: the key name
-        qsizetype valueAt = 0;  // key lines: where p1 stops being the key part (behind '=')
+        int section = -1;      // for an indexed key line: its section
+        View name;             // for an indexed key line: the key name
+        qsizetype valueAt = 0; // key lines: where p1 stops being the key part (behind '=')
     };
     struct Section {
         View name;
-        int lastLine;  // the header, or the last key line of the section
+        int lastLine; // the header, or the last key line of the section
     };
 
     int append(Line line) {
@@ -241,7 +248,7 @@ private:
             return append(line);
         Line& prev = m_lines[static_cast<std::size_t>(after)];
         if (prev.eol.isEmpty())
-            prev.eol = crlf;  // the file had no final line break
+            prev.eol = crlf; // the file had no final line break
         line.next = prev.next;
         const int at = static_cast<int>(m_lines.size());
         m_lines.push_back(line);
@@ -315,14 +322,16 @@ private:
     std::vector<Line> m_lines;
     int m_head = -1;
     int m_tail = -1;
-    std::vector<Section> m_sections;  // the first section of each name, in file order
-    int m_lastSection = -1;           // writes come grouped by section
-    std::vector<int> m_slots;         // open addressing over indexed key lines
+    std::vector<Section> m_sections; // the first section of each name, in file order
+    int m_lastSection = -1;          // writes come grouped by section
+    std::vector<int> m_slots;        // open addressing over indexed key lines
     std::size_t m_keys = 0;
     int m_slotBits = 4;
 };
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 enum class ReadResult { Ok, Missing, Failed };
 
@@ -340,7 +349,7 @@ ReadResult readWhole(const QByteArray& path, QByteArray& out) {
     qsizetype got = 0;
     for (;;) {
         if (got == out.size())
-            out.resize(got + 4096);  // the file may have grown since fstat
+            out.resize(got + 4096); // the file may have grown since fstat
         const ssize_t n = ::read(fd, out.data() + got, static_cast<std::size_t>(out.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
@@ -387,7 +396,8 @@ QByteArray targetPath(const QByteArray& path, struct stat& st, bool& exists) {
 // Replaces the file at target with content through a temporary file in the same folder.
 bool replaceFile(const QByteArray& target, const QByteArray& content, const struct stat* old) {
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? target.first(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
+    const QByteArray folder =
+        slash > 0 ? target.first(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
     const QByteArray base = slash >= 0 ? target.sliced(slash + 1) : target;
 
     // The process id names the temporary file, so that repeated saves reuse one name (a cheap
@@ -450,7 +460,7 @@ bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
         if (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0)
             return false;
         if (readWhole(target, content) != ReadResult::Ok)
-            return false;  // writing without the old content would lose it
+            return false; // writing without the old content would lose it
     } else {
         if (errno != ENOENT)
             return false;
@@ -472,14 +482,15 @@ std::optional<QByteArray> ProfileFile::readFrom(const QByteArray& content, const
     const char* const end = begin + content.size();
     const char* p = begin;
     while (p < end) {
-        const char* bracket = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p)));
+        const char* bracket =
+            static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p)));
         if (!bracket)
             return std::nullopt;
         const char* lineStart = bracket;
         while (lineStart > begin && isBlank(lineStart[-1]))
             --lineStart;
         if (lineStart != begin && lineStart[-1] != '\n' && lineStart[-1] != '\r') {
-            p = bracket + 1;  // inside a line: a value, or a CP932 trail byte
+            p = bracket + 1; // inside a line: a value, or a CP932 trail byte
             continue;
         }
         const char* lineEnd = bracket;
@@ -493,11 +504,11 @@ std::optional<QByteArray> ProfileFile::readFrom(const QByteArray& content, const
         LineSplitter split(View(lineEnd, end - lineEnd));
         View text;
         View eol;
-        split.next(text, eol);  // the rest of the header line: nothing but its ending
+        split.next(text, eol); // the rest of the header line: nothing but its ending
         while (split.next(text, eol)) {
             const Classified c = classify(text);
             if (c.kind == Classified::Section)
-                return std::nullopt;  // only the first section of that name counts
+                return std::nullopt; // only the first section of that name counts
             if (c.kind == Classified::Key && sameName(c.name, key))
                 return cleanValue(text.sliced(c.valueAt));
         }

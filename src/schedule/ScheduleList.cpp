@@ -10,10 +10,7 @@ const QByteArray emptyCell;
 }
 
 ScheduleList::ScheduleList(ListNo list, QObject* parent)
-    : QAbstractTableModel(parent),
-      m_list(list),
-      m_kind(kindOf(list)),
-      m_columns(::columnCount(m_kind)),
+    : QAbstractTableModel(parent), m_list(list), m_kind(kindOf(list)), m_columns(::columnCount(m_kind)),
       m_cells(static_cast<std::size_t>(GridRows * m_columns)) {}
 
 const QByteArray& ScheduleList::cell(int row, int column) const {
@@ -55,9 +52,13 @@ void ScheduleList::writeHeader() {
         setCell(0, c, Cp932::fromUtf8Literal(headerCaption(m_kind, c)));
 }
 
-int ScheduleList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridRows; }
+int ScheduleList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : GridRows;
+}
 
-int ScheduleList::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
+int ScheduleList::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_columns;
+}
 
 QVariant ScheduleList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= GridRows || index.column() >= m_columns)

@@ -39,7 +39,7 @@ private:
     ListNo m_list;
     ListKind m_kind;
     int m_columns;
-    std::vector<QByteArray> m_cells;  // GridRows * m_columns
+    std::vector<QByteArray> m_cells; // GridRows * m_columns
 };
 
 // All nine lists, indexed by ListNo.

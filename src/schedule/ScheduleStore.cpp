@@ -34,7 +34,8 @@ void loadSchedule(const SettingsFile& settings, Schedule& schedule) {
         for (int row = 1; row <= DataRows; ++row)
             for (std::size_t c = 0; c < fields.size(); ++c)
                 list.setCell(row, static_cast<int>(c),
-                             ProfileFile::readFrom(content, sectionOf(n), keyOf(row, fields[c])).value_or(QByteArray()));
+                             ProfileFile::readFrom(content, sectionOf(n), keyOf(row, fields[c]))
+                                 .value_or(QByteArray()));
     }
 }
 

@@ -10,7 +10,9 @@ const std::vector<Field> specialFields{Field::da, Field::ap, Field::hh, Field::m
 const std::vector<Field> everydayFields{Field::fr, Field::en, Field::ap, Field::hh,
                                         Field::mm, Field::ti, Field::ch};
 
-bool validList(ListNo list) { return list >= FirstList && list <= LastList; }
+bool validList(ListNo list) {
+    return list >= FirstList && list <= LastList;
+}
 
 } // namespace
 
@@ -23,7 +25,9 @@ ListKind kindOf(ListNo list) {
     return ListKind::Weekly;
 }
 
-int columnCount(ListKind kind) { return static_cast<int>(fieldsOf(kind).size()); }
+int columnCount(ListKind kind) {
+    return static_cast<int>(fieldsOf(kind).size());
+}
 
 const std::vector<Field>& fieldsOf(ListKind kind) {
     switch (kind) {
@@ -47,14 +51,22 @@ std::optional<int> columnOf(ListKind kind, Field field) {
 
 const char* fieldName(Field field) {
     switch (field) {
-    case Field::ap: return "ap";
-    case Field::hh: return "hh";
-    case Field::mm: return "mm";
-    case Field::ti: return "ti";
-    case Field::ch: return "ch";
-    case Field::da: return "da";
-    case Field::fr: return "fr";
-    case Field::en: return "en";
+    case Field::ap:
+        return "ap";
+    case Field::hh:
+        return "hh";
+    case Field::mm:
+        return "mm";
+    case Field::ti:
+        return "ti";
+    case Field::ch:
+        return "ch";
+    case Field::da:
+        return "da";
+    case Field::fr:
+        return "fr";
+    case Field::en:
+        return "en";
     }
     return "";
 }
@@ -66,7 +78,7 @@ const char* sectionOf(ListNo list) {
 }
 
 const char* tabCaptionOf(ListNo list) {
-    static const char* const captions[] = {"SUN", "MON", "TUE", "WED", "THU",
+    static const char* const captions[] = {"SUN", "MON", "TUE",     "WED",     "THU",
                                            "FRI", "SAT", "Special", "Everyday"};
     Q_ASSERT(validList(list));
     return validList(list) ? captions[list - 1] : "";
@@ -78,14 +90,22 @@ const char* headerCaption(ListKind kind, int column) {
     if (column < 0 || column >= static_cast<int>(fields.size()))
         return "";
     switch (fields[static_cast<std::size_t>(column)]) {
-    case Field::ap: return "A/P";
-    case Field::hh: return "時";
-    case Field::mm: return "分";
-    case Field::ti: return "番組タイトル";
-    case Field::ch: return "ＣＨ";
-    case Field::da: return "日";
-    case Field::fr: return "自";
-    case Field::en: return "至";
+    case Field::ap:
+        return "A/P";
+    case Field::hh:
+        return "時";
+    case Field::mm:
+        return "分";
+    case Field::ti:
+        return "番組タイトル";
+    case Field::ch:
+        return "ＣＨ";
+    case Field::da:
+        return "日";
+    case Field::fr:
+        return "自";
+    case Field::en:
+        return "至";
     }
     return "";
 }

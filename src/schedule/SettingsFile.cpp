@@ -7,9 +7,13 @@
 
 namespace {
 
-QString absolute(const QString& path) { return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(); }
+QString absolute(const QString& path) {
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
 
-QByteArray boolText(bool value) { return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"); }
+QByteArray boolText(bool value) {
+    return value ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+}
 
 } // namespace
 
@@ -46,7 +50,8 @@ void SettingsFile::writeBool(const char* section, const char* key, bool value) {
     writeString(section, key, boolText(value));
 }
 
-void SettingsFile::Batch::writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
+void SettingsFile::Batch::writeString(const QByteArray& section, const QByteArray& key,
+                                      const QByteArray& value) {
     m_entries.push_back({section, key, value});
 }
 

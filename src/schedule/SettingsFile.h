@@ -55,10 +55,10 @@ private:
 // ".INI"; when that folder cannot be written and no such file exists there (a system-wide
 // install), $XDG_CONFIG_HOME/tivoket/<name>.INI (xdgConfigHome empty: home + "/.config").
 struct SettingsPathInput {
-    QString executablePath;   // absolute
-    bool folderWritable;      // the executable's folder
-    bool fileExists;          // the .INI beside the executable
-    QString xdgConfigHome;    // the variable's value, may be empty
+    QString executablePath; // absolute
+    bool folderWritable;    // the executable's folder
+    bool fileExists;        // the .INI beside the executable
+    QString xdgConfigHome;  // the variable's value, may be empty
     QString home;
 };
 QString settingsPathFor(const SettingsPathInput& in);

@@ -5,7 +5,9 @@
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 TEST(Cp932, RoundTripsJapaneseTextWithTheExpectedBytes) {
     struct Case {
@@ -16,11 +18,11 @@ TEST(Cp932, RoundTripsJapaneseTextWithTheExpectedBytes) {
         {"ABC 123", QByteArray("ABC 123")},
         {"番組", QByteArray("\x94\xD4\x91\x67")},
         {"あ", QByteArray("\x82\xA0")},
-        {"ｱ", QByteArray("\xB1")},              // half-width katakana: one byte
+        {"ｱ", QByteArray("\xB1")}, // half-width katakana: one byte
         {"ＣＨ", QByteArray("\x82\x62\x82\x67")},
-        {"①", QByteArray("\x87\x40")},          // NEC special character
-        {"～", QByteArray("\x81\x60")},          // the Windows mapping of the wave dash row
-        {"\xEE\x80\x80", QByteArray("\xF0\x40")},  // user-defined area U+E000
+        {"①", QByteArray("\x87\x40")},            // NEC special character
+        {"～", QByteArray("\x81\x60")},           // the Windows mapping of the wave dash row
+        {"\xEE\x80\x80", QByteArray("\xF0\x40")}, // user-defined area U+E000
         {"", QByteArray()},
     };
     for (const Case& c : cases) {
@@ -53,10 +55,15 @@ TEST(Cp932, LossyDecodingKeepsValidPartsAndMarksEachBadByte) {
         const char* shown;
     };
     const Case cases[] = {
-        {QByteArray("\x94\xD4\xFF" "A"), "番\xEF\xBF\xBD" "A"},
+        {QByteArray("\x94\xD4\xFF"
+                    "A"),
+         "番\xEF\xBF\xBD"
+         "A"},
         {QByteArray("\xFF\xFF"), "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {QByteArray("ti\x82"), "ti\xEF\xBF\xBD"},             // cut off after a lead byte
-        {QByteArray("\x82\x20" "x"), "\xEF\xBF\xBD x"},        // bad pair: the lead byte only
+        {QByteArray("ti\x82"), "ti\xEF\xBF\xBD"}, // cut off after a lead byte
+        {QByteArray("\x82\x20"
+                    "x"),
+         "\xEF\xBF\xBD x"}, // bad pair: the lead byte only
         {QByteArray("\x82\xA0"), "あ"},
     };
     for (const Case& c : cases)
@@ -64,7 +71,8 @@ TEST(Cp932, LossyDecodingKeepsValidPartsAndMarksEachBadByte) {
 }
 
 TEST(Cp932, FromUtf8LiteralEncodesProgramTexts) {
-    EXPECT_EQ(Cp932::fromUtf8Literal("番組タイトル"), QByteArray("\x94\xD4\x91\x67\x83\x5E\x83\x43\x83\x67\x83\x8B"));
+    EXPECT_EQ(Cp932::fromUtf8Literal("番組タイトル"),
+              QByteArray("\x94\xD4\x91\x67\x83\x5E\x83\x43\x83\x67\x83\x8B"));
     EXPECT_EQ(Cp932::fromUtf8Literal("A/P"), QByteArray("A/P"));
 }
 

@@ -7,10 +7,12 @@ namespace {
 
 struct IntCase {
     const char* text;
-    int expected;  // with fallback -99
+    int expected; // with fallback -99
 };
 
-void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.text << "\" -> " << c.expected; }
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << '"' << c.text << "\" -> " << c.expected;
+}
 
 class ToIntDef : public testing::TestWithParam<IntCase> {};
 
@@ -19,12 +21,11 @@ TEST_P(ToIntDef, ReadsWholeDecimalNumbersOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToIntDef,
-                         testing::Values(IntCase{"0", 0}, IntCase{"05", 5}, IntCase{"-7", -7}, IntCase{"+7", 7},
-                                         IntCase{"  12", 12}, IntCase{"\t3", 3},
+                         testing::Values(IntCase{"0", 0}, IntCase{"05", 5}, IntCase{"-7", -7},
+                                         IntCase{"+7", 7}, IntCase{"  12", 12}, IntCase{"\t3", 3},
                                          IntCase{"2147483647", 2147483647},
-                                         IntCase{"-2147483648", -2147483647 - 1},
-                                         IntCase{"2147483648", -99}, IntCase{"-2147483649", -99},
-                                         IntCase{"99999999999999999999", -99},
+                                         IntCase{"-2147483648", -2147483647 - 1}, IntCase{"2147483648", -99},
+                                         IntCase{"-2147483649", -99}, IntCase{"99999999999999999999", -99},
                                          IntCase{"", -99}, IntCase{"  ", -99}, IntCase{"-", -99},
                                          IntCase{"+-1", -99}, IntCase{"- 1", -99}, IntCase{"12 ", -99},
                                          IntCase{"1a", -99}, IntCase{"1.5", -99}, IntCase{"0x10", -99},
@@ -50,9 +51,9 @@ TEST(ProfileBool, TrueWhenTheNumberIsNotZeroAndTheFallbackOtherwise) {
         bool fallback;
         bool expected;
     };
-    const Case cases[] = {{"1", false, true},   {"2", false, true},  {"-1", false, true},
-                          {"0x10", false, true}, {"0", true, false},  {"0x0", true, false},
-                          {"", true, true},     {"", false, false},  {"yes", true, true},
+    const Case cases[] = {{"1", false, true},    {"2", false, true}, {"-1", false, true},
+                          {"0x10", false, true}, {"0", true, false}, {"0x0", true, false},
+                          {"", true, true},      {"", false, false}, {"yes", true, true},
                           {"yes", false, false}, {"0x", true, true}};
     for (const Case& c : cases)
         EXPECT_EQ(Numbers::profileBool(QByteArray(c.text), c.fallback), c.expected)

@@ -25,7 +25,9 @@ struct ReadCase {
     std::optional<QByteArray> expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProfileRead : public testing::TestWithParam<ReadCase> {};
 
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"names ignore ASCII case", "[mainform]\nTOP=5\n", "MainForm", "Top", "5"},
         ReadCase{"blanks in brackets and around =", "[ SUN ]\n\t1-ti =  abc \t\n", "SUN", "1-ti", "abc"},
         ReadCase{"first section wins", "[A]\nk=1\n[a]\nk=2\nj=3\n", "A", "k", "1"},
-        ReadCase{"a later section of the same name is ignored", "[A]\nk=1\n[a]\nj=3\n", "A", "j", std::nullopt},
+        ReadCase{"a later section of the same name is ignored", "[A]\nk=1\n[a]\nj=3\n", "A", "j",
+                 std::nullopt},
         ReadCase{"first key wins", "[A]\nk=1\nK=2\n", "A", "k", "1"},
         ReadCase{"a line without = is no key", "[A]\nk\nk=2\n", "A", "k", "2"},
         ReadCase{"a bare name is not a key", "[A]\nk\n", "A", "k", std::nullopt},
@@ -63,11 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty value is empty, not missing", "[A]\nk=\n", "A", "k", ""},
         ReadCase{"blank value is empty", "[A]\nk= \t \n", "A", "k", ""},
         ReadCase{"= inside the value", "[A]\nk=a=b\n", "A", "k", "a=b"},
-        ReadCase{"long value cut to 1023 bytes", "[A]\nk=" + longValue + "\n", "A", "k", longValue.left(1023)},
-        ReadCase{"1023 bytes are kept whole", "[A]\nk=" + longValue.left(1023), "A", "k", longValue.left(1023)},
-        ReadCase{"quotes removed before the cut", "[A]\nk='" + longValue + "'\n", "A", "k", longValue.left(1023)},
-        ReadCase{"invalid CP932 bytes come back raw", "[A]\nk=\xFF\x80\x82\n", "A", "k", QByteArray("\xFF\x80\x82")},
-        ReadCase{"double-byte text as stored", "[SUN]\n1-ti=\x94\xD4\x91\x67\n", "SUN", "1-ti", QByteArray("\x94\xD4\x91\x67")},
+        ReadCase{"long value cut to 1023 bytes", "[A]\nk=" + longValue + "\n", "A", "k",
+                 longValue.left(1023)},
+        ReadCase{"1023 bytes are kept whole", "[A]\nk=" + longValue.left(1023), "A", "k",
+                 longValue.left(1023)},
+        ReadCase{"quotes removed before the cut", "[A]\nk='" + longValue + "'\n", "A", "k",
+                 longValue.left(1023)},
+        ReadCase{"invalid CP932 bytes come back raw", "[A]\nk=\xFF\x80\x82\n", "A", "k",
+                 QByteArray("\xFF\x80\x82")},
+        ReadCase{"double-byte text as stored", "[SUN]\n1-ti=\x94\xD4\x91\x67\n", "SUN", "1-ti",
+                 QByteArray("\x94\xD4\x91\x67")},
         ReadCase{"empty file", "", "A", "k", std::nullopt},
         ReadCase{"header after blanks", "  \t[A]\nk=1", "A", "k", "1"},
         ReadCase{"a bracket in a value starts no section", "[A]\nk=[B]\n[B]\nj=1\n", "B", "j", "1"},
@@ -84,7 +92,9 @@ struct WriteCase {
     QByteArray after;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProfileWrite : public testing::TestWithParam<WriteCase> {};
 
@@ -104,12 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"new key after the last key line", "[A]\nk=1\n\n;c\n[B]\nz=1\n", "A", "j", "2",
                   "[A]\nk=1\nj=2\r\n\n;c\n[B]\nz=1\n"},
         WriteCase{"new key in a section without keys", "[A]\n[B]\n", "A", "k", "1", "[A]\nk=1\r\n[B]\n"},
-        WriteCase{"new section at the end, no blank line", "[A]\nk=1\n", "B", "z", "1", "[A]\nk=1\n[B]\r\nz=1\r\n"},
-        WriteCase{"final line break added before a new key", "[A]\nk=1", "A", "j", "2", "[A]\nk=1\r\nj=2\r\n"},
+        WriteCase{"new section at the end, no blank line", "[A]\nk=1\n", "B", "z", "1",
+                  "[A]\nk=1\n[B]\r\nz=1\r\n"},
+        WriteCase{"final line break added before a new key", "[A]\nk=1", "A", "j", "2",
+                  "[A]\nk=1\r\nj=2\r\n"},
         WriteCase{"final line break added before a new section", "[A]\nk=1", "B", "x", "1",
                   "[A]\nk=1\r\n[B]\r\nx=1\r\n"},
         WriteCase{"first write of an empty file", "", "A", "k", "", "[A]\r\nk=\r\n"},
-        WriteCase{"first section wins for writing", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "3", "[A]\nk=3\n[a]\nk=2\n"},
+        WriteCase{"first section wins for writing", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "3",
+                  "[A]\nk=3\n[a]\nk=2\n"},
         WriteCase{"new key goes to the first section", "[A]\nk=1\n[a]\nk=2\n", "A", "j", "1",
                   "[A]\nk=1\nj=1\r\n[a]\nk=2\n"},
         WriteCase{"first key wins for writing", "[A]\nk=1\nk=2\n", "A", "k", "3", "[A]\nk=3\nk=2\n"},
@@ -129,8 +142,8 @@ TEST(ProfileWriteAll, MatchesWritingEachEntryInTurn) {
     const QByteArray before = "x=0\n[B]\nb=1\n\n[A]\na=1\r\n;c\n[b]\nb=dup";
     TempDir::writeBytes(path, before);
     const std::vector<ProfileFile::Entry> entries = {
-        {"A", "a", "2"},  {"A", "n1", "x"}, {"C", "c", "1"}, {"B", "b", "3"}, {"A", "n2", "y"},
-        {"C", "d", "2"},  {"D", "e", ""},   {"c", "C", "4"}, {"A", "N1", "z"}, {"b", "new", "5"},
+        {"A", "a", "2"}, {"A", "n1", "x"}, {"C", "c", "1"}, {"B", "b", "3"},  {"A", "n2", "y"},
+        {"C", "d", "2"}, {"D", "e", ""},   {"c", "C", "4"}, {"A", "N1", "z"}, {"b", "new", "5"},
     };
     QByteArray expected = before;
     for (const ProfileFile::Entry& e : entries)
@@ -186,7 +199,8 @@ TEST(ProfileFileOnDisk, ReplacementKeepsPermissionsAndLinksAndLeavesNoTemporaryF
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(entriesOf(dir.path()), (std::vector<QString>{QStringLiteral("link.INI"), QStringLiteral("real.INI")}));
+    EXPECT_EQ(entriesOf(dir.path()),
+              (std::vector<QString>{QStringLiteral("link.INI"), QStringLiteral("real.INI")}));
 }
 
 // Lowers the largest file this process may write; with SIGXFSZ ignored a write past it
@@ -227,7 +241,7 @@ TEST(ProfileFileRefusals, AFileSizeLimitLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(TempDir::readBytes(path), original);
     EXPECT_EQ(entriesOf(dir.path()), std::vector<QString>{QStringLiteral("t.INI")});
-    EXPECT_TRUE(file.writeAll(bigWrite()));  // nothing was left half-done
+    EXPECT_TRUE(file.writeAll(bigWrite())); // nothing was left half-done
     EXPECT_EQ(file.read("A", "big"), QByteArray(1023, 'x'));
 }
 
@@ -261,7 +275,9 @@ bool writeAsOrdinaryUser(const TempDir& dir, const QString& path) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+void setMode(const QString& path, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
 
 TEST(ProfileFileRefusals, AReadOnlyFileInAWritableFolderIsRefused) {
     TempDir dir;

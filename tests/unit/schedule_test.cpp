@@ -1,8 +1,8 @@
 // The nine lists: their tables, the list model, and loading and saving them whole.
 #include "schedule/ScheduleStore.h"
 
-#include "platform/Cp932.h"
 #include "TempDir.h"
+#include "platform/Cp932.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -32,9 +32,15 @@ const std::vector<ListLayout>& layouts() {
         {"THU", "THU", ListKind::Weekly, weekly, weeklyCaptions},
         {"FRI", "FRI", ListKind::Weekly, weekly, weeklyCaptions},
         {"SAT", "SAT", ListKind::Weekly, weekly, weeklyCaptions},
-        {"SPC", "Special", ListKind::Special, {"da", "ap", "hh", "mm", "ti", "ch"},
+        {"SPC",
+         "Special",
+         ListKind::Special,
+         {"da", "ap", "hh", "mm", "ti", "ch"},
          {"日", "A/P", "時", "分", "番組タイトル", "ＣＨ"}},
-        {"EVD", "Everyday", ListKind::Everyday, {"fr", "en", "ap", "hh", "mm", "ti", "ch"},
+        {"EVD",
+         "Everyday",
+         ListKind::Everyday,
+         {"fr", "en", "ap", "hh", "mm", "ti", "ch"},
          {"自", "至", "A/P", "時", "分", "番組タイトル", "ＣＨ"}},
     };
     return all;
@@ -50,7 +56,8 @@ TEST(ScheduleTypes, ListsHaveTheirKindsSectionsColumnsAndCaptions) {
         ASSERT_EQ(columnCount(n), static_cast<int>(l.fields.size()));
         const std::vector<Field>& fields = fieldsOf(l.kind);
         for (int c = 0; c < columnCount(n); ++c) {
-            EXPECT_STREQ(fieldName(fields[static_cast<std::size_t>(c)]), l.fields[static_cast<std::size_t>(c)]);
+            EXPECT_STREQ(fieldName(fields[static_cast<std::size_t>(c)]),
+                         l.fields[static_cast<std::size_t>(c)]);
             EXPECT_EQ(columnOf(l.kind, fields[static_cast<std::size_t>(c)]), c);
             EXPECT_STREQ(headerCaption(l.kind, c), l.captions[static_cast<std::size_t>(c)]);
         }
@@ -107,7 +114,7 @@ TEST(ScheduleListModel, MovingRowsMovesWholeRowsAndLeavesTheHeader) {
     }
     EXPECT_EQ(list.cell(0, 0), Cp932::fromUtf8Literal("自"));
 
-    list.moveRows({1, 1, 2, 3, 4, 5, 6, 7, 8, 9});  // not a rearrangement: would lose row 10
+    list.moveRows({1, 1, 2, 3, 4, 5, 6, 7, 8, 9}); // not a rearrangement: would lose row 10
     EXPECT_EQ(list.cell(1, 0), QByteArray("100"));
     EXPECT_EQ(list.cell(10, 0), QByteArray("90"));
 }
@@ -127,7 +134,8 @@ std::vector<KeyAt> allKeys() {
         const ListLayout& l = layouts()[static_cast<std::size_t>(n - 1)];
         for (int row = 1; row <= DataRows; ++row)
             for (std::size_t c = 0; c < l.fields.size(); ++c)
-                keys.push_back({n, l.section, QByteArray::number(row) + '-' + l.fields[c], row, static_cast<int>(c)});
+                keys.push_back(
+                    {n, l.section, QByteArray::number(row) + '-' + l.fields[c], row, static_cast<int>(c)});
     }
     return keys;
 }
@@ -184,9 +192,9 @@ TEST_F(Store, LoadTakesValuesAsTheReaderGivesThemAndNeverTheHeaderRow) {
     EXPECT_EQ(schedule.list(1).cell(1, 3), QByteArray("News"));
     EXPECT_EQ(schedule.list(1).cell(3, 1), QByteArray("5"));
     EXPECT_EQ(schedule.list(9).cell(2, 0), QByteArray("\x93\xFA"));
-    EXPECT_EQ(schedule.list(8).cell(1, 0), QByteArray("0x1F"));  // no conversion
+    EXPECT_EQ(schedule.list(8).cell(1, 0), QByteArray("0x1F")); // no conversion
     EXPECT_EQ(schedule.list(1).cell(0, 3), Cp932::fromUtf8Literal("番組タイトル"));
-    for (ListNo n = 2; n <= 7; ++n)  // Sunday's rows are nowhere else
+    for (ListNo n = 2; n <= 7; ++n) // Sunday's rows are nowhere else
         for (int row = 1; row <= DataRows; ++row)
             EXPECT_EQ(schedule.list(n).cell(row, 3), QByteArray());
 }
@@ -217,7 +225,7 @@ TEST_F(Store, ARefusedSaveChangesNothingAndTheNextSaveWritesEverything) {
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit lower = old;
-    lower.rlim_cur = 512;  // far below a whole save
+    lower.rlim_cur = 512; // far below a whole save
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &lower);
     bool refused = false;

@@ -23,19 +23,20 @@ TEST_F(Settings, MissingFileGivesEveryDefault) {
     EXPECT_EQ(settings.readString("OPTION", "Wave"), QByteArray());
     EXPECT_TRUE(settings.readBool("OPTION", "WavOnOff", true));
     EXPECT_FALSE(settings.readBool("OPTION", "StartUp", false));
-    EXPECT_FALSE(QFile::exists(path));  // reading never creates the file
+    EXPECT_FALSE(QFile::exists(path)); // reading never creates the file
 }
 
 TEST_F(Settings, IntegersAndBooleansFollowTheStoredText) {
     struct Case {
         const char* stored;
-        int asInteger;      // default 30
-        bool asBoolTrue;    // default true
-        bool asBoolFalse;   // default false
+        int asInteger;    // default 30
+        bool asBoolTrue;  // default true
+        bool asBoolFalse; // default false
     };
     const Case cases[] = {
-        {"0x40", 64, true, true}, {"0x", 30, true, false}, {"abc", 30, true, false},
-        {"", 30, true, false},    {"-5", -5, true, true},  {"2", 2, true, true},
+        {"0x40", 64, true, true}, {"0x", 30, true, false},
+        {"abc", 30, true, false}, {"", 30, true, false},
+        {"-5", -5, true, true},   {"2", 2, true, true},
         {"0", 0, false, false},   {" 12 ", 12, true, true} /* the reader trims the blanks */,
     };
     for (const Case& c : cases) {
@@ -96,7 +97,9 @@ struct PathCase {
     const char* expected;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SettingsPath : public testing::TestWithParam<PathCase> {};
 
@@ -117,19 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"only the last extension", input("/a/b.c/tv.v2.bin", true, false), "/a/b.c/tv.v2.INI"},
         PathCase{"dot in a folder only", input("/a/b.c/tv", true, false), "/a/b.c/tv.INI"},
         PathCase{"hidden file name", input("/a/.tv", true, false), "/a/.tv.INI"},
-        PathCase{"file beside a read-only program", input("/usr/bin/tivoket", false, true), "/usr/bin/tivoket.INI"},
+        PathCase{"file beside a read-only program", input("/usr/bin/tivoket", false, true),
+                 "/usr/bin/tivoket.INI"},
         PathCase{"system-wide install", input("/usr/bin/tivoket", false, false, "/x/cfg"),
                  "/x/cfg/tivoket/tivoket.INI"},
         PathCase{"own name in the fallback", input("/usr/bin/tv2.EXE", false, false, "/x/cfg/"),
                  "/x/cfg/tivoket/tv2.INI"},
-        PathCase{"empty XDG_CONFIG_HOME", input("/usr/bin/tivoket", false, false), "/home/u/.config/tivoket/tivoket.INI"},
+        PathCase{"empty XDG_CONFIG_HOME", input("/usr/bin/tivoket", false, false),
+                 "/home/u/.config/tivoket/tivoket.INI"},
         PathCase{"relative XDG_CONFIG_HOME is ignored", input("/usr/bin/tivoket", false, false, "cfg"),
                  "/home/u/.config/tivoket/tivoket.INI"}));
 
 TEST(SettingsPathForThisProcess, IsBesideThisTestProgramWhenItsFolderIsWritable) {
     const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     ASSERT_FALSE(exe.isEmpty());
-    EXPECT_EQ(settingsPathForThisProcess(), exe + QStringLiteral(".INI"));  // the test program has no extension
+    EXPECT_EQ(settingsPathForThisProcess(),
+              exe + QStringLiteral(".INI")); // the test program has no extension
 }
 
 } // namespace
