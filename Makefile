@@ -16,7 +16,7 @@ run: build
 	$(BUILD)/tivoket
 
 test: build
-	TZ=Asia/Tokyo LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	TZ=Asia/Tokyo LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: build
 	bash scripts/run-benchmarks $(BUILD)
