@@ -24,10 +24,9 @@ QDBusConnection busOf(const Request& r) {
 
 // Asking the bus daemon is local and quick; a bus that does not answer at once is not used.
 bool nameHasOwner(const QDBusConnection& bus, const QString& name) {
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("NameHasOwner"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << name;
     const QDBusMessage reply = bus.call(ask, QDBus::Block, 1000);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
@@ -53,9 +52,9 @@ std::vector<Request> sessionManagerRequests() {
         requests.push_back({false, m});
     }
     if (nameHasOwner(session, QStringLiteral("org.xfce.SessionManager"))) {
-        QDBusMessage m = call("org.xfce.SessionManager", "/org/xfce/SessionManager", "org.xfce.Session.Manager",
-                              "Shutdown");
-        m << true;  // allow the session to save
+        QDBusMessage m = call("org.xfce.SessionManager", "/org/xfce/SessionManager",
+                              "org.xfce.Session.Manager", "Shutdown");
+        m << true; // allow the session to save
         requests.push_back({false, m});
     }
     return requests;
@@ -65,7 +64,7 @@ Request logindRequest() {
     QDBusMessage m = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PowerOff"));
-    m << true;  // interactive: the system may ask for authorisation
+    m << true; // interactive: the system may ask for authorisation
     return {true, m};
 }
 

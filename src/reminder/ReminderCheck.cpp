@@ -20,7 +20,10 @@ bool isLeapYear(int year) {
 
 int daysInMonth(int month, int year) {
     switch (month) {
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
         return 30;
     case 2:
         return isLeapYear(year) ? 29 : 28;
@@ -35,8 +38,8 @@ struct Row {
 };
 
 Row rowOf(const RowsCopy& rows, ListNo list, int row) {
-    return {rows.field(list, row, Field::ap), rows.field(list, row, Field::hh), rows.field(list, row, Field::mm),
-            rows.field(list, row, Field::ti)};
+    return {rows.field(list, row, Field::ap), rows.field(list, row, Field::hh),
+            rows.field(list, row, Field::mm), rows.field(list, row, Field::ti)};
 }
 
 bool timeMatches(const Row& r, const CheckTime& at) {
@@ -110,7 +113,7 @@ CheckTime checkTimeFor(const QDateTime& clock, int advance) {
     t.hour = time.hour() % 12;
     t.minute = time.minute();
     t.second = time.second();
-    t.weekday = date.dayOfWeek() % 7 + 1;  // Qt: Monday 1 .. Sunday 7
+    t.weekday = date.dayOfWeek() % 7 + 1; // Qt: Monday 1 .. Sunday 7
     t.day = date.day();
 
     // A negative advance is added as it is, with no borrow from the hour.
@@ -137,7 +140,8 @@ std::vector<DueRow> dueRows(const RowsCopy& rows, const CheckTime& at) {
     // The bytes are copied out of the tick's buffer: the result outlives it.
     const auto add = [&](ListNo list, int row, const Row& r) {
         const QByteArray ch = rows.field(list, row, Field::ch);
-        due.push_back({list, row, QByteArray(r.ti.constData(), r.ti.size()), QByteArray(ch.constData(), ch.size())});
+        due.push_back(
+            {list, row, QByteArray(r.ti.constData(), r.ti.size()), QByteArray(ch.constData(), ch.size())});
     };
 
     for (int row = 1; row <= DataRows; ++row) {

@@ -44,12 +44,12 @@ int advanceFrom(const QByteArray& minText);
 
 // The moment rows are compared with: the clock moved on by the advance.
 struct CheckTime {
-    bool pm = false;   // the half-of-day marker "PM" (else "AM")
-    int hour = 0;      // 0..11 (12 o'clock is 0)
-    int minute = 0;    // 0..59 for an advance of 0..30; a negative advance may leave it below 0
-    int second = 0;    // the clock's, never moved
-    int weekday = 1;   // 1 Sunday .. 7 Saturday
-    int day = 1;       // 1..31
+    bool pm = false; // the half-of-day marker "PM" (else "AM")
+    int hour = 0;    // 0..11 (12 o'clock is 0)
+    int minute = 0;  // 0..59 for an advance of 0..30; a negative advance may leave it below 0
+    int second = 0;  // the clock's, never moved
+    int weekday = 1; // 1 Sunday .. 7 Saturday
+    int day = 1;     // 1..31
 };
 CheckTime checkTimeFor(const QDateTime& clock, int advance);
 
@@ -84,11 +84,11 @@ public:
     std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const QDateTime& now);
 
 private:
-    using Announced = std::tuple<qint64, ListNo, int>;  // clock minute since the epoch, list, row
+    using Announced = std::tuple<qint64, ListNo, int>; // clock minute since the epoch, list, row
 
     void remember(qint64 minute, const Reminder::DueRow& row);
     bool announced(qint64 minute, const Reminder::DueRow& row) const;
 
-    std::optional<qint64> m_lastSecond;  // the previous tick's clock second since the epoch
+    std::optional<qint64> m_lastSecond; // the previous tick's clock second since the epoch
     std::set<Announced> m_announced;
 };

@@ -106,8 +106,9 @@ public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         calls.push_back({message.path(), message.interface(), message.member(), message.arguments()});
-        connection.send(m_refuses ? message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("refused"))
-                                  : message.createReply());
+        connection.send(m_refuses
+                            ? message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("refused"))
+                            : message.createReply());
         return true;
     }
 
@@ -139,14 +140,22 @@ void expectOneCall(const FakeService& service, const Expected& e) {
     EXPECT_EQ(c.arguments, e.arguments);
 }
 
-const Expected Gnome{QStringLiteral("/org/gnome/SessionManager"), QStringLiteral("org.gnome.SessionManager"),
-                     QStringLiteral("Shutdown"), {}};
-const Expected Kde{QStringLiteral("/KSMServer"), QStringLiteral("org.kde.KSMServerInterface"),
-                   QStringLiteral("logout"), {0, 2, 0}};
-const Expected Xfce{QStringLiteral("/org/xfce/SessionManager"), QStringLiteral("org.xfce.Session.Manager"),
-                    QStringLiteral("Shutdown"), {true}};
-const Expected Logind{QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-                      QStringLiteral("PowerOff"), {true}};
+const Expected Gnome{QStringLiteral("/org/gnome/SessionManager"),
+                     QStringLiteral("org.gnome.SessionManager"),
+                     QStringLiteral("Shutdown"),
+                     {}};
+const Expected Kde{QStringLiteral("/KSMServer"),
+                   QStringLiteral("org.kde.KSMServerInterface"),
+                   QStringLiteral("logout"),
+                   {0, 2, 0}};
+const Expected Xfce{QStringLiteral("/org/xfce/SessionManager"),
+                    QStringLiteral("org.xfce.Session.Manager"),
+                    QStringLiteral("Shutdown"),
+                    {true}};
+const Expected Logind{QStringLiteral("/org/freedesktop/login1"),
+                      QStringLiteral("org.freedesktop.login1.Manager"),
+                      QStringLiteral("PowerOff"),
+                      {true}};
 
 struct SessionCase {
     const char* name;
@@ -154,7 +163,9 @@ struct SessionCase {
     const Expected* expected;
 };
 
-void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PowerBackend : public ::testing::TestWithParam<SessionCase> {
 protected:
@@ -168,7 +179,7 @@ TEST_P(PowerBackend, AskTheSessionManagerThatRuns) {
 
     DBusPower().requestShutdown();
     ASSERT_TRUE(eventually([&] { return !manager.calls.empty(); }));
-    QTest::qWait(200);  // time for a wrong fallback to show
+    QTest::qWait(200); // time for a wrong fallback to show
     expectOneCall(manager, *c.expected);
     EXPECT_TRUE(logind.calls.empty());
 }

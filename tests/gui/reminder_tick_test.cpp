@@ -12,9 +12,13 @@
 
 namespace {
 
-QByteArray sjis(const char* utf8) { return Cp932::fromUtf8Literal(utf8); }
+QByteArray sjis(const char* utf8) {
+    return Cp932::fromUtf8Literal(utf8);
+}
 
-QDateTime tuesday(int h, int m, int s) { return {QDate(2026, 12, 22), QTime(h, m, s)}; }
+QDateTime tuesday(int h, int m, int s) {
+    return {QDate(2026, 12, 22), QTime(h, m, s)};
+}
 
 class ReminderTick : public ::testing::Test {
 protected:
@@ -57,7 +61,7 @@ TEST_F(ReminderTick, ADueRowShowsThePopupWithItsTitleAndChannelOnce) {
     EXPECT_EQ(form2->Label1->text(), QStringLiteral("ニュースの時間ですぅ！"));
     EXPECT_EQ(form2->Label2->text(), QStringLiteral("８チャンに急ぐですぅ！"));
 
-    tickAt(tuesday(19, 50, 1));  // due again: brought to the front, no second sound
+    tickAt(tuesday(19, 50, 1)); // due again: brought to the front, no second sound
     EXPECT_EQ(fs.sound.played, std::vector<QByteArray>{"chime.wav"});
 }
 

@@ -71,7 +71,7 @@ TEST_F(ShellBackend, TextThatDoesNotNameAFileStartsNothing) {
         path + " --fullscreen",
         "sh -c 'touch " + QFile::encodeName(marker) + "'",
         QFile::encodeName(dir.file(QStringLiteral("missing"))),
-        path + "\x81",  // not CP932
+        path + "\x81", // not CP932
         QByteArray(),
     };
     for (const QByteArray& setting : refused) {

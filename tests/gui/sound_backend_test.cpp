@@ -30,7 +30,9 @@ QByteArray le32(quint32 v) {
         b.append(static_cast<char>((v >> (8 * i)) & 0xff));
     return b;
 }
-QByteArray le16(quint16 v) { return le32(v).left(2); }
+QByteArray le16(quint16 v) {
+    return le32(v).left(2);
+}
 
 QByteArray wave(const QByteArray& pcm) {
     const quint32 rate = 22050;
@@ -45,8 +47,8 @@ protected:
         s_out = s_dir->file(QStringLiteral("out.raw"));
         const QString conf = s_dir->file(QStringLiteral("asound.conf"));
         // Every PCM the process opens is ALSA's default: the file plugin over the null device.
-        TempDir::writeBytes(conf, "pcm.!default { type file slave.pcm \"null\" file \"" + QFile::encodeName(s_out) +
-                                      "\" format \"raw\" }\n");
+        TempDir::writeBytes(conf, "pcm.!default { type file slave.pcm \"null\" file \"" +
+                                      QFile::encodeName(s_out) + "\" format \"raw\" }\n");
         qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + QFile::encodeName(conf));
         qputenv("CANBERRA_DRIVER", "alsa");
     }
@@ -67,7 +69,8 @@ protected:
         QFile::remove(s_out);
         ca_context* c = nullptr;
         EXPECT_EQ(ca_context_create(&c), CA_SUCCESS);
-        EXPECT_EQ(ca_context_play(c, 7, CA_PROP_EVENT_ID, "bell", static_cast<const char*>(nullptr)), CA_SUCCESS);
+        EXPECT_EQ(ca_context_play(c, 7, CA_PROP_EVENT_ID, "bell", static_cast<const char*>(nullptr)),
+                  CA_SUCCESS);
         int playing = 1;
         for (int waited = 0; waited < 5000 && playing; waited += 20) {
             QTest::qWait(20);
@@ -85,9 +88,11 @@ QString SoundBackend::s_out;
 
 TEST_F(SoundBackend, PlaysTheWaveSamplesWhateverThePathLooksLike) {
     const QByteArray pcm = samples(3000);
-    const QString longFolder = s_dir->file(QString(120, QLatin1Char('d')) + QLatin1Char('/') + QString(120, QLatin1Char('e')));
+    const QString longFolder =
+        s_dir->file(QString(120, QLatin1Char('d')) + QLatin1Char('/') + QString(120, QLatin1Char('e')));
     ASSERT_TRUE(QDir().mkpath(longFolder));
-    const QStringList files = {s_dir->file(QStringLiteral("chime.wav")), s_dir->file(QStringLiteral("お知らせ 音.wav")),
+    const QStringList files = {s_dir->file(QStringLiteral("chime.wav")),
+                               s_dir->file(QStringLiteral("お知らせ 音.wav")),
                                longFolder + QStringLiteral("/long-path-chime.wav")};
     CanberraSound sound;
     for (const QString& file : files) {
