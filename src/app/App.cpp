@@ -69,7 +69,9 @@ int runTivoket(int argc, char** argv) {
             terminated = true;
             if (forms.Form1)
                 forms.Form1->terminate();
-            QCoreApplication::quit();
+            // exit(), not quit(): quit() does nothing outside exec(), as in a modal box
+            // shown while the windows are created; exit() ends every running loop.
+            QCoreApplication::exit(0);
         });
 
     // Each window may look up the ones made before it while it is created.

@@ -55,6 +55,12 @@ e2e_cleanup() {
         kill -KILL "${E2E_PIDS[i]}" 2>/dev/null
     done
     if [[ -n $E2E_WORK ]]; then
+        if ((rc != 0 || E2E_FAILED)); then
+            local log
+            for log in "$E2E_WORK"/*/run-*.log; do
+                [[ -s $log ]] && { e2e_log "--- ${log#"$E2E_WORK"/}"; tail -n 20 "$log" >&2; }
+            done
+        fi
         if ((rc != 0 || E2E_FAILED)) && [[ -n ${E2E_KEEP:-} ]]; then
             e2e_log "kept $E2E_WORK"
         else

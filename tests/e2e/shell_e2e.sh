@@ -31,6 +31,15 @@ press_return_in() {
 }
 
 # --- 1. No notification area: the window is shown even with StartUp, with the error -----
+# SIGTERM while that error box still holds up the start-up ends the program all the same.
+app=$(e2e_install_app no-tray-term)
+e2e_run_app "$app"
+e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window without a notification area"
+e2e_wait_for 10 message_box || e2e_fail "no error box without a notification area"
+kill -TERM "$APP_PID"
+e2e_check "SIGTERM during the start-up's error box ends the program" e2e_wait_exit "$APP_PID" 10
+e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
+
 app=$(e2e_install_app no-tray)
 e2e_write_ini "$app" $'[OPTION]\nStartUp=1\n'
 e2e_run_app "$app"
