@@ -55,7 +55,8 @@ int runTivoket(int argc, char** argv) {
     QtDialogs dialogs;
     Services services{settings, clock, sound, shell, power, notify, help, dialogs};
     installHelpKey(app, help);
-    TivoketApplication::setErrorHandler([&dialogs](const QString& message) { dialogs.error(nullptr, message); });
+    TivoketApplication::setErrorHandler(
+        [&dialogs](const QString& message) { dialogs.error(nullptr, message); });
 
     // Watching from before the first window on, so that a SIGTERM during start-up waits in
     // the pipe for the loop instead of killing the program unsaved.

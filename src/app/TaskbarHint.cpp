@@ -17,7 +17,8 @@
 namespace {
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
     if (!reply)
         return XCB_ATOM_NONE;
@@ -28,7 +29,8 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 
 class TaskbarHintFilter final : public QObject {
 public:
-    TaskbarHintFilter(QObject* parent, xcb_connection_t* connection) : QObject(parent), m_connection(connection) {
+    TaskbarHintFilter(QObject* parent, xcb_connection_t* connection)
+        : QObject(parent), m_connection(connection) {
         m_state = internAtom(connection, "_NET_WM_STATE");
         m_skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
         m_skipPager = internAtom(connection, "_NET_WM_STATE_SKIP_PAGER");
@@ -82,6 +84,6 @@ private:
 void installTaskbarHint(QApplication& app) {
     auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
-        return;  // not on X11: Wayland compositors decide taskbar entries themselves
+        return; // not on X11: Wayland compositors decide taskbar entries themselves
     app.installEventFilter(new TaskbarHintFilter(&app, x11->connection()));
 }

@@ -9,9 +9,9 @@ class QLockFile;
 class InstanceLock {
 public:
     enum class Result {
-        Acquired,       // this process is the one instance
-        HeldByAnother,  // a live instance holds the lock
-        Unavailable,    // no safe folder or the lock file cannot be made: run without the guard
+        Acquired,      // this process is the one instance
+        HeldByAnother, // a live instance holds the lock
+        Unavailable,   // no safe folder or the lock file cannot be made: run without the guard
     };
 
     // folder: where "tivoket.lock" lives; an empty folder gives Unavailable.

@@ -55,7 +55,8 @@ class GridCellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const QRect cell = option.rect;
         const QRect inner = cell.adjusted(0, 0, -GridLineWidth, -GridLineWidth);
         const bool selected = option.state.testFlag(QStyle::State_Selected) && index.row() > 0;
@@ -85,8 +86,10 @@ public:
             QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter);
         }
         const QColor line(192, 192, 192);
-        painter->fillRect(QRect(cell.right() - GridLineWidth + 1, cell.top(), GridLineWidth, cell.height()), line);
-        painter->fillRect(QRect(cell.left(), cell.bottom() - GridLineWidth + 1, cell.width(), GridLineWidth), line);
+        painter->fillRect(QRect(cell.right() - GridLineWidth + 1, cell.top(), GridLineWidth, cell.height()),
+                          line);
+        painter->fillRect(QRect(cell.left(), cell.bottom() - GridLineWidth + 1, cell.width(), GridLineWidth),
+                          line);
     }
 };
 
@@ -144,7 +147,9 @@ QIcon stripIcon(const QString& resource) {
 } // namespace
 
 // The resources live in a static library: without this reference the linker drops them.
-static void initShellResources() { Q_INIT_RESOURCE(shell); }
+static void initShellResources() {
+    Q_INIT_RESOURCE(shell);
+}
 
 QIcon TForm1::programIcon() {
     initShellResources();
@@ -154,8 +159,8 @@ QIcon TForm1::programIcon() {
 }
 
 TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool),
-      m_forms(forms), m_services(services) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool), m_forms(forms),
+      m_services(services) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tivoket Ver2.1"));
     setFixedSize(ClientWidth, ClientHeight);
@@ -305,9 +310,13 @@ void TForm1::FormCreate() {
         m_services.dialogs.error(this, m_trayError);
 }
 
-bool TForm1::hasTrayIcon() const { return TrayIcon1->Registered() && m_services.notify.isAvailable(); }
+bool TForm1::hasTrayIcon() const {
+    return TrayIcon1->Registered() && m_services.notify.isAvailable();
+}
 
-void TForm1::updateHideButton() { BitBtn2->setEnabled(hasTrayIcon()); }
+void TForm1::updateHideButton() {
+    BitBtn2->setEnabled(hasTrayIcon());
+}
 
 // Called when a notification area appears or goes away after start-up.
 void TForm1::notifyAreaChanged() {
@@ -322,7 +331,9 @@ void TForm1::selectTodaysTab() {
     PageControl1->setCurrentIndex(dayOfWeek % 7);
 }
 
-void TForm1::SaveIniFile() { saveSchedule(m_services.settings, pos(), m_schedule); }
+void TForm1::SaveIniFile() {
+    saveSchedule(m_services.settings, pos(), m_schedule);
+}
 
 // Called once a second: the reminder check.
 void TForm1::Timer1Timer() {
@@ -338,9 +349,9 @@ void TForm1::Timer1Timer() {
     for (const Reminder::DueRow& row : due) {
         popup->Show();
         popup->Label1->setText(Cp932::decodeLossy(row.title) + QStringLiteral("の時間ですぅ！"));
-        popup->Label2->setText(row.channel.isEmpty()
-                                   ? QString()
-                                   : Cp932::decodeLossy(row.channel) + QStringLiteral("チャンに急ぐですぅ！"));
+        popup->Label2->setText(row.channel.isEmpty() ? QString()
+                                                     : Cp932::decodeLossy(row.channel) +
+                                                           QStringLiteral("チャンに急ぐですぅ！"));
     }
 }
 
@@ -351,7 +362,7 @@ void TForm1::TrayIcon1DblClick() {
         activateWindow();
         return;
     }
-    show();  // FormShow runs from the show event
+    show(); // FormShow runs from the show event
 }
 
 void TForm1::Timer2Timer() {
@@ -368,13 +379,13 @@ void TForm1::Timer2Timer() {
     Label39->setPalette(p);
 
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    Label39->setText(QString::asprintf("%04d / %02d / %02d   %02d : %02d  %s", date.year(), date.month(), date.day(),
-                                       hour12, time.minute(), time.hour() < 12 ? "AM" : "PM"));
+    Label39->setText(QString::asprintf("%04d / %02d / %02d   %02d : %02d  %s", date.year(), date.month(),
+                                       date.day(), hour12, time.minute(), time.hour() < 12 ? "AM" : "PM"));
 }
 
 void TForm1::BitBtn2Click() {
     if (!hasTrayIcon())
-        return;  // hidden with no icon, the program could not be reached again
+        return; // hidden with no icon, the program could not be reached again
     hide();
 }
 
@@ -402,7 +413,9 @@ void TForm1::BitBtn6Click() {
     about->activateWindow();
 }
 
-void TForm1::BitBtn5Click() { m_services.help.showContents(); }
+void TForm1::BitBtn5Click() {
+    m_services.help.showContents();
+}
 
 // Called on a click on a data cell of any of the nine grids, and on a keyboard move in one.
 void TForm1::StringGrid1Click(StringGrid* sender) {
@@ -434,7 +447,7 @@ void TForm1::BitBtn7Click() {
     QWidget* options = m_forms.Form5;
     if (!options)
         return;
-    options->show();  // loads the stored options when it was hidden
+    options->show(); // loads the stored options when it was hidden
     options->raise();
     options->activateWindow();
 }

@@ -49,12 +49,12 @@ public:
     QFrame* Panel1 = nullptr;
     QFrame* Panel4 = nullptr;
     QLabel* Label39 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // sort
-    QPushButton* BitBtn7 = nullptr;  // options
-    QPushButton* BitBtn6 = nullptr;  // About
-    QPushButton* BitBtn5 = nullptr;  // help
-    QPushButton* BitBtn2 = nullptr;  // hide
-    QPushButton* BitBtn3 = nullptr;  // exit
+    QPushButton* BitBtn1 = nullptr; // sort
+    QPushButton* BitBtn7 = nullptr; // options
+    QPushButton* BitBtn6 = nullptr; // About
+    QPushButton* BitBtn5 = nullptr; // help
+    QPushButton* BitBtn2 = nullptr; // hide
+    QPushButton* BitBtn3 = nullptr; // exit
     QTabWidget* PageControl1 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
@@ -92,8 +92,8 @@ private:
     Forms& m_forms;
     Services& m_services;
     Schedule m_schedule;
-    std::unique_ptr<ReminderCheck> m_reminderCheck;  // made at the first tick; remembers the last one
+    std::unique_ptr<ReminderCheck> m_reminderCheck; // made at the first tick; remembers the last one
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
-    QString m_trayError;  // why the icon could not be added at start-up
+    QString m_trayError; // why the icon could not be added at start-up
 };

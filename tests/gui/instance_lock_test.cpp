@@ -40,7 +40,8 @@ TEST(InstanceLockTest, LockOfAProcessThatNoLongerRunsIsTakenOver) {
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
 
     // What QLockFile writes: pid, program, host (machine and boot ids are optional).
-    TempDir::writeBytes(dir.file(QStringLiteral("tivoket.lock")), QByteArray::number(child) + "\ntivoket\n\n");
+    TempDir::writeBytes(dir.file(QStringLiteral("tivoket.lock")),
+                        QByteArray::number(child) + "\ntivoket\n\n");
     InstanceLock lock(dir.path());
     EXPECT_EQ(lock.tryLock(), InstanceLock::Result::Acquired);
 }
@@ -51,7 +52,8 @@ TEST(InstanceLockTest, AnOldLockOfALiveProcessStaysHeld) {
     TempDir dir;
     const QString path = dir.file(QStringLiteral("tivoket.lock"));
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    TempDir::writeBytes(path, QByteArray::number(QCoreApplication::applicationPid()) + '\n' + self.toUtf8() + "\n\n");
+    TempDir::writeBytes(path, QByteArray::number(QCoreApplication::applicationPid()) + '\n' + self.toUtf8() +
+                                  "\n\n");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
@@ -79,7 +81,8 @@ TEST(InstanceLockTest, RuntimeFolderChoice) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(InstanceLock::runtimeFolderFor(QString(), dir.path(), uid), own) << "an existing own folder is reused";
+    EXPECT_EQ(InstanceLock::runtimeFolderFor(QString(), dir.path(), uid), own)
+        << "an existing own folder is reused";
 
     // A folder others may enter, or a link planted in its place, is refused.
     ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);

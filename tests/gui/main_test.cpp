@@ -22,7 +22,9 @@
 
 namespace {
 
-QByteArray sjis(const char* utf8) { return Cp932::fromUtf8Literal(utf8); }
+QByteArray sjis(const char* utf8) {
+    return Cp932::fromUtf8Literal(utf8);
+}
 
 const QDateTime Tuesday(QDate(2026, 12, 22), QTime(19, 49, 58));
 
@@ -59,13 +61,16 @@ protected:
 
 TEST_F(MainWindowTest, CreationLoadsScheduleAndPositionAndShowsTodaysTab) {
     const QByteArray ini = "[MainForm]\r\nTop=0x40\r\nLeft=75\r\n"
-                           "[SUN]\r\n1-ti=" + sjis("朝のニュース") + "\r\n1-ch=NHK\r\n"
+                           "[SUN]\r\n1-ti=" +
+                           sjis("朝のニュース") +
+                           "\r\n1-ch=NHK\r\n"
                            "[SPC]\r\n10-da=31\r\n"
-                           "[EVD]\r\n3-fr=" + sjis("月") + "\r\n";
+                           "[EVD]\r\n3-fr=" +
+                           sjis("月") + "\r\n";
     fs.writeIni(ini);
     TForm1& w = make();
 
-    EXPECT_EQ(w.pos(), QPoint(75, 64));  // Left is x, Top is y
+    EXPECT_EQ(w.pos(), QPoint(75, 64)); // Left is x, Top is y
     EXPECT_EQ(w.schedule().list(1).cell(1, 3), sjis("朝のニュース"));
     EXPECT_EQ(w.schedule().list(1).cell(1, 4), QByteArray("NHK"));
     EXPECT_EQ(w.schedule().list(SpecialList).cell(10, 0), QByteArray("31"));
@@ -74,10 +79,10 @@ TEST_F(MainWindowTest, CreationLoadsScheduleAndPositionAndShowsTodaysTab) {
     EXPECT_EQ(w.schedule().list(SpecialList).cell(0, 0), sjis("日"));
     EXPECT_EQ(w.schedule().list(EverydayList).cell(0, 1), sjis("至"));
 
-    EXPECT_EQ(w.PageControl1->currentIndex(), 2);  // TUE
+    EXPECT_EQ(w.PageControl1->currentIndex(), 2); // TUE
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tivoket Ver2.1"));
-    EXPECT_EQ(fs.readIni(), ini);  // loading wrote nothing
+    EXPECT_EQ(fs.readIni(), ini); // loading wrote nothing
     for (QTimer* t : {w.Timer1, w.Timer2}) {
         EXPECT_TRUE(t->isActive());
         EXPECT_EQ(t->interval(), 1000);
@@ -129,12 +134,12 @@ TEST_F(MainWindowTest, DoubleClickOnTheIconShowsTheWindowOnTodaysTab) {
 TEST_F(MainWindowTest, ShowingAgainReturnsToTodaysTabOnlyFromHidden) {
     TForm1& w = make();
     w.PageControl1->setCurrentIndex(SpecialList - 1);
-    w.TrayIcon1DblClick();  // already shown: the tab stays
+    w.TrayIcon1DblClick(); // already shown: the tab stays
     EXPECT_EQ(w.PageControl1->currentIndex(), SpecialList - 1);
 
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
-    fs.clock.set(QDateTime(QDate(2026, 12, 26), QTime(9, 0)));  // a Saturday by now
+    fs.clock.set(QDateTime(QDate(2026, 12, 26), QTime(9, 0))); // a Saturday by now
     w.TrayIcon1DblClick();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.PageControl1->currentIndex(), 6);
@@ -153,7 +158,8 @@ TEST_F(MainWindowTest, ClockLineFormAndWeekdayColour) {
         {QDateTime(QDate(2026, 12, 22), QTime(0, 30)), "2026 / 12 / 22   12 : 30  AM", Qt::black},
         {QDateTime(QDate(2026, 12, 22), QTime(12, 30)), "2026 / 12 / 22   12 : 30  PM", Qt::black},
         {QDateTime(QDate(2026, 12, 26), QTime(14, 5)), "2026 / 12 / 26   02 : 05  PM", navy},
-        {QDateTime(QDate(2026, 12, 20), QTime(11, 59, 59)), "2026 / 12 / 20   11 : 59  AM", QColor(255, 0, 0)},
+        {QDateTime(QDate(2026, 12, 20), QTime(11, 59, 59)), "2026 / 12 / 20   11 : 59  AM",
+         QColor(255, 0, 0)},
         {QDateTime(QDate(2027, 1, 4), QTime(23, 9)), "2027 / 01 / 04   11 : 09  PM", Qt::black},
     };
     for (const ClockCase& c : cases) {
@@ -185,7 +191,8 @@ TEST_F(MainWindowTest, ExitQuestionNoLeavesEverythingAsItWas) {
     ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
     const auto& box = fs.dialogs.boxes[0];
     EXPECT_EQ(box.caption, QStringLiteral("Tivoket"));
-    EXPECT_EQ(box.text, QStringLiteral("　　Tivoketを終了します。\n\n（番組時間のお知らせができなくなります。）"));
+    EXPECT_EQ(box.text,
+              QStringLiteral("　　Tivoketを終了します。\n\n（番組時間のお知らせができなくなります。）"));
     EXPECT_EQ(box.icon, Dialogs::Icon::Information);
     EXPECT_EQ(box.buttons, Dialogs::Buttons::YesNo);
     EXPECT_EQ(fs.readIni(), QByteArray("[MainForm]\r\nTop=40\r\n"));
@@ -263,7 +270,7 @@ TEST_F(MainWindowTest, RefusedSaveAtSessionEndRefusesTheEnd) {
 
     EXPECT_FALSE(w.queryEndSession([] { return true; }));
     EXPECT_EQ(errorBoxes(), 1);
-    EXPECT_FALSE(w.queryEndSession([] { return false; }));  // no leave to ask: nothing shown
+    EXPECT_FALSE(w.queryEndSession([] { return false; })); // no leave to ask: nothing shown
     EXPECT_EQ(errorBoxes(), 1);
     EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(w.Timer1->isActive());
