@@ -75,23 +75,42 @@ int runTivoket(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
 
-    // Each window may look up the ones made before it while it is created.
-    auto form1 = std::make_unique<TForm1>(forms, services);
-    forms.Form1 = form1.get();
-    auto form2 = std::make_unique<TForm2>(forms, services);
-    forms.Form2 = form2.get();
-    auto form3 = std::make_unique<TForm3>(forms, services);
-    forms.Form3 = form3.get();
-    auto aboutBox = std::make_unique<TAboutBox>(forms, services);
-    forms.AboutBox = aboutBox.get();
-    auto form4 = std::make_unique<TForm4>(forms, services);
-    forms.Form4 = form4.get();
-    auto form5 = std::make_unique<TForm5>(forms, services);
-    forms.Form5 = form5.get();
-    auto form6 = std::make_unique<TForm6>(forms, services);
-    forms.Form6 = form6.get();
-    auto form7 = std::make_unique<TForm7>(forms, services);
-    forms.Form7 = form7.get();
+    // Each window may look up the ones made before it while it is created. An error while
+    // they are made is shown and ends the program, as nothing could run without them.
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
+    std::unique_ptr<TAboutBox> aboutBox;
+    std::unique_ptr<TForm4> form4;
+    std::unique_ptr<TForm5> form5;
+    std::unique_ptr<TForm6> form6;
+    std::unique_ptr<TForm7> form7;
+    try {
+        form1 = std::make_unique<TForm1>(forms, services);
+        forms.Form1 = form1.get();
+        form2 = std::make_unique<TForm2>(forms, services);
+        forms.Form2 = form2.get();
+        form3 = std::make_unique<TForm3>(forms, services);
+        forms.Form3 = form3.get();
+        aboutBox = std::make_unique<TAboutBox>(forms, services);
+        forms.AboutBox = aboutBox.get();
+        form4 = std::make_unique<TForm4>(forms, services);
+        forms.Form4 = form4.get();
+        form5 = std::make_unique<TForm5>(forms, services);
+        forms.Form5 = form5.get();
+        form6 = std::make_unique<TForm6>(forms, services);
+        forms.Form6 = form6.get();
+        form7 = std::make_unique<TForm7>(forms, services);
+        forms.Form7 = form7.get();
+    } catch (const SettingsWriteError& e) {
+        forms = Forms{};
+        dialogs.error(nullptr, e.message());
+        return 1;
+    } catch (const std::exception& e) {
+        forms = Forms{};
+        dialogs.error(nullptr, QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
 
     QObject::connect(form1.get(), &TForm1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A signal handled inside a modal box of a window's creation ended that box's loop only.
