@@ -5,6 +5,7 @@
 #include "platform/Cp932.h"
 #include "ui/About.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/Help.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
 #include "ui/main.h"
@@ -311,6 +312,20 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.BitBtn2->isEnabled());
     EXPECT_EQ(fs.dialogs.boxes.size(), 1u);
+}
+
+TEST_F(MainWindowTest, HelpTopicsOfTheWindowsParts) {
+    TForm1& w = make();
+    const std::pair<const char*, int> cases[] = {
+        {"BitBtn3", 8}, {"BitBtn5", 8},      {"StringGrid1", 6}, {"StringGrid9", 6},
+        {"Label39", 1}, {"PageControl1", 6}, {"Panel1", 1},
+    };
+    for (const auto& [name, topic] : cases) {
+        auto* widget = w.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(helpContextFor(widget), topic) << name;
+    }
+    EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("TabSheet9"))->property("HelpContext").isValid());
 }
 
 TEST_F(MainWindowTest, HelpAndAboutButtons) {
