@@ -28,6 +28,7 @@
 #include <QFont>
 #include <QIcon>
 
+#include <csignal>
 #include <memory>
 
 int runTivoket(int argc, char** argv) {
@@ -35,6 +36,10 @@ int runTivoket(int argc, char** argv) {
     InstanceLock lock;
     if (lock.tryLock() == InstanceLock::Result::HeldByAnother)
         return 0;
+
+    // A save that runs into the user's file-size limit must fail with the settings error,
+    // not kill the program.
+    ::signal(SIGXFSZ, SIG_IGN);
 
     TivoketApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));

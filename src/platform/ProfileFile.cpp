@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <deque>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -519,14 +520,22 @@ std::optional<QByteArray> ProfileFile::readFrom(const QByteArray& content, const
 
 void ProfileFile::applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
                           const QByteArray& value) {
-    Document doc(content, 1);
-    doc.apply(section, key, value);
-    content = doc.serialise();
+    applyAllTo(content, {Entry{section, key, value}});
 }
 
 void ProfileFile::applyAllTo(QByteArray& content, const std::vector<Entry>& entries) {
+    // A line break inside a value would end its line and turn the rest into lines of their
+    // own, even keys; each break is stored as a blank. The flattened copies must outlive doc.
+    std::deque<QByteArray> flattened;
     Document doc(content, entries.size());
-    for (const Entry& e : entries)
-        doc.apply(e.section, e.key, e.value);
+    for (const Entry& e : entries) {
+        if (e.value.contains('\r') || e.value.contains('\n')) {
+            QByteArray& v = flattened.emplace_back(e.value);
+            v.replace('\r', ' ').replace('\n', ' ');
+            doc.apply(e.section, e.key, v);
+        } else {
+            doc.apply(e.section, e.key, e.value);
+        }
+    }
     content = doc.serialise();
 }

@@ -16,8 +16,10 @@ int QtDialogs::messageBox(QWidget* parent, const QString& caption, const QString
     case Icon::Question: box.setIcon(QMessageBox::Question); break;
     case Icon::Error: box.setIcon(QMessageBox::Critical); break;
     }
-    // Boxes come up over the stay-on-top reminder windows.
+    // Boxes come up over the stay-on-top reminder windows. A box that belongs to a window
+    // blocks only that window, so a reminder that comes up meanwhile stays usable.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (buttons == Buttons::Ok) {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.exec();

@@ -32,6 +32,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -47,7 +48,7 @@ QFont uiFont(int pixels) {
     return f;
 }
 
-// Paints a cell the way the grids of the original toolkit do: text 2 pixels in from the
+// Paints a cell in the classic string-grid look: text 2 pixels in from the
 // top left, clipped rather than shortened with an ellipsis; the header row in the button
 // face colour; the selected cell highlighted while the grid is not focused and framed
 // while it is; a grid line GridLineWidth pixels wide on the right and bottom of every cell.
@@ -93,7 +94,7 @@ public:
     }
 };
 
-// Tabs as narrow as the original toolkit's, so that all nine fit the window's width.
+// Narrow tabs, so that all nine fit the window's width.
 class NarrowTabsStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -424,9 +425,14 @@ void TForm1::StringGrid1Click(StringGrid* sender) {
         if (m_grids[n - 1] == sender)
             list = n;
     }
-    if (list == 0 || !m_forms.Form4)
+    if (list == 0 || !m_forms.Form4 || m_forms.Form4->isVisible())
         return;
     TForm4& editor = *m_forms.Form4;
+    // Modal to this window only: a reminder that comes up during an edit stays usable.
+    editor.setWindowModality(Qt::WindowModal);
+    editor.winId();
+    if (QWindow* handle = editor.windowHandle())
+        handle->setTransientParent(windowHandle());
     ScheduleList& rows = m_schedule.list(list);
     const int row = sender->currentRowNo();
     // The fields in column order; the editor's texts of fields this kind has no column for

@@ -3,6 +3,7 @@
 #include "Fakes.h"
 
 #include "platform/Cp932.h"
+#include "reminder/info.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Inputs.h"
 #include "ui/Mes.h"
@@ -330,6 +331,32 @@ TEST_F(HandoverTest, RefusedSaveIsReportedAndTheGridKeepsTheEdit) {
     ASSERT_TRUE(QDir().rmdir(fs.iniPath));
     main->SaveIniFile();  // the next save writes the row
     EXPECT_EQ(fs.settingsFile->readString("WED", "1-ch"), QByteArray("BS"));
+}
+
+TEST_F(HandoverTest, WhileEditingOnlyTheMainWindowIsBlocked) {
+    make("[SUN]\r\n1-ti=x\r\n");
+    TForm2 popup(forms, fs.services);
+    forms.Form2 = &popup;
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    bool popupHidden = false;
+    bool mainStayed = false;
+    answer([&](TForm4& e) {
+        popup.Show();
+        QTest::mouseClick(popup.windowHandle(), Qt::LeftButton, {}, popup.Button2->geometry().center());
+        popupHidden = !popup.isVisible();
+        // The hide button of the main window does nothing while the editor is open.
+        const QPoint hide = main->BitBtn2->mapTo(main.get(), main->BitBtn2->rect().center());
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, hide);
+        mainStayed = main->isVisible();
+        cancel(e);
+    });
+    StringGrid* g = grid(1);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 3)).center());
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(popupHidden) << "a reminder shown during an edit must answer its buttons";
+    EXPECT_TRUE(mainStayed);
+    forms.Form2 = nullptr;
 }
 
 } // namespace

@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"other spelling of the section", "[inputForm]\nTop=1\n", "InputForm", "Top", "5",
                   "[inputForm]\nTop=5\n"},
         WriteCase{"CR-only file", "[A]\rk=1\r", "A", "j", "2", "[A]\rk=1\rj=2\r\n"},
+        WriteCase{"line breaks in a value cannot forge lines", "[A]\nk=1\n", "A", "k", "x\r\n[B]\nz=1",
+                  "[A]\nk=x  [B] z=1\n"},
         WriteCase{"foreign bytes, comments and unknown sections kept",
                   "; own notes \xFF\n[X]\nodd line\n[A]\r\nt=\x82\xA0\xFF\r\n#x\n", "A", "t", "new",
                   "; own notes \xFF\n[X]\nodd line\n[A]\r\nt=new\r\n#x\n"}));
