@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "schedule/Numbers.h"
 #include "ui/Shape.h"
+#include "ui/Look.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -14,13 +15,6 @@
 #include <QShowEvent>
 
 namespace {
-
-QFont formFont(int pixelSize, bool bold) {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int pixelSize, QPoint at) {
     auto* label = new QLabel(text, parent);
@@ -52,10 +46,7 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setProperty("HelpContext", 9);
     setFont(formFont(12, false));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    setBackground(this, QColor(192, 192, 192));
     setFixedSize(282, 172);
     setSizeGripEnabled(false);
 

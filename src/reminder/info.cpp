@@ -8,6 +8,7 @@
 #include "schedule/Numbers.h"
 #include "schedule/SettingsFile.h"
 #include "ui/Shape.h"
+#include "ui/Look.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -19,13 +20,6 @@
 #include <QWindow>
 
 namespace {
-
-QFont formFont(int pixelSize, bool bold) {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* button = new QPushButton(text, parent);
@@ -39,9 +33,7 @@ QLabel* makeLine(QWidget* parent, const char* name, int top) {
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);  // titles are the user's text, never markup
     label->setFont(formFont(15, true));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(128, 0, 128));
-    label->setPalette(palette);
+    setColour(label, QPalette::WindowText, QColor(128, 0, 128));
     label->move(24, top);
     label->adjustSize();
     return label;
@@ -57,10 +49,7 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setProperty("HelpContext", 9);
     setFont(formFont(12, false));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(255, 255, 0));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    setBackground(this, QColor(255, 255, 0));
     setFixedSize(410, 170);
 
     Image1 = new QLabel(this);

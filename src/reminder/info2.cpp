@@ -6,6 +6,7 @@
 #include "platform/ShellService.h"
 #include "schedule/SettingsFile.h"
 #include "ui/Shape.h"
+#include "ui/Look.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -14,13 +15,6 @@
 #include <QShowEvent>
 
 namespace {
-
-QFont formFont(int pixelSize, bool bold) {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* button = new QPushButton(text, parent);
@@ -39,10 +33,7 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setProperty("HelpContext", 10);
     setFont(formFont(12, false));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(255, 255, 0));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    setBackground(this, QColor(255, 255, 0));
     setFixedSize(410, 170);
 
     Image1 = new QLabel(this);
@@ -54,9 +45,7 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(formFont(15, true));
     Label1->setAlignment(Qt::AlignCenter);
-    QPalette red = Label1->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    Label1->setPalette(red);
+    setColour(Label1, QPalette::WindowText, QColor(255, 0, 0));
     Label1->setGeometry(128, 18, 233, 18);
 
     BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"), QRect(136, 48, 209, 24));

@@ -1,5 +1,6 @@
 // The About box: name, version and contact lines on yellow beside a picture.
 #include "ui/About.h"
+#include "ui/Look.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -36,14 +37,9 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
     setFixedSize(321, 161);
     setModal(false);
 
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 0));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setFont(formFont(12));
+    setBackground(this, QColor(255, 255, 0));
+    setColour(this, QPalette::WindowText, Qt::black);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -61,9 +57,7 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/ProgramIcon.png")));
 
     ProductName = makeLabel(Panel1, "ProductName", QString(), 150, 16);
-    QFont bold = font;
-    bold.setBold(true);
-    ProductName->setFont(bold);
+    ProductName->setFont(formFont(12, true));
     ProductName->setText(QStringLiteral("Tivoket"));
     ProductName->adjustSize();
     Version = makeLabel(Panel1, "Version", QStringLiteral("Version　2.1"), 174, 31);

@@ -8,6 +8,7 @@
 #include "schedule/Numbers.h"
 #include "schedule/SettingsFile.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/Look.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,12 +28,6 @@ namespace {
 constexpr int HelpTopic = 7;
 constexpr int MinMinutes = 0;
 constexpr int MaxMinutes = 30;
-
-QFont uiFont(int pixels) {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPixelSize(pixels);
-    return f;
-}
 
 QIcon picture(const QString& name) {
     QIcon icon;
@@ -67,7 +62,7 @@ QLabel* heading(QWidget* group, const char* name, const QString& caption, QRect 
     label->setObjectName(QString::fromLatin1(name));
     label->setFrameStyle(QFrame::Panel | QFrame::Raised);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(uiFont(fontPixels));
+    label->setFont(formFont(fontPixels));
     label->setGeometry(geometry);
     return label;
 }
@@ -94,10 +89,8 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, Q
 QLabel* greenNote(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(uiFont(12));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor(0, 128, 0));
-    label->setPalette(p);
+    label->setFont(formFont(12));
+    setColour(label, QPalette::WindowText, QColor(0, 128, 0));
     label->setGeometry(geometry);
     return label;
 }
@@ -168,7 +161,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     initConfigResources();
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("オプション"));
-    setFont(uiFont(12));
+    setFont(formFont(12));
     setFixedSize(427, 211);
     setProperty("HelpContext", HelpTopic);
 
@@ -205,7 +198,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Edit141 = new Cp932Edit(Panel2);
     Edit141->setObjectName(QStringLiteral("Edit141"));
     Edit141->setGeometry(16, 56, 33, 24);
-    Edit141->setFont(uiFont(16));
+    Edit141->setFont(formFont(16));
     Edit141->setAttribute(Qt::WA_InputMethodEnabled, false);
     Edit141->setToolTip(QStringLiteral("０分前から３０分前まで有効です。"));
     Edit141->setText(QStringLiteral("0"));
@@ -216,7 +209,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     UpDown1->downButton()->setGeometry(0, 12, 15, 12);
     Label30 = new QLabel(QStringLiteral("分前に表示"), Panel2);
     Label30->setObjectName(QStringLiteral("Label30"));
-    Label30->setFont(uiFont(16));
+    Label30->setFont(formFont(16));
     Label30->move(72, 61);
     Label30->adjustSize();
 
@@ -224,7 +217,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Panel5 = heading(Panel4, "Panel5", QStringLiteral("アイコン化"), {35, 16, 107, 25}, 16);
     CheckBox2 = checkBox(Panel4, "CheckBox2", QStringLiteral("起動時アイコン化"), {16, 64, 137, 17},
                          QStringLiteral("チェックで起動してすぐアイコン化します。"));
-    CheckBox2->setFont(uiFont(16));
+    CheckBox2->setFont(formFont(16));
 
     // WAVE: the sound played with a reminder.
     Panel6 = groupPanel(TabSheet2, "Panel6", {8, 8, 401, 129});

@@ -5,6 +5,7 @@
 #include "schedule/SettingsFile.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Mes.h"
+#include "ui/Look.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -15,12 +16,6 @@
 #include <QShowEvent>
 
 namespace {
-
-QFont uiFont(int pixels) {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPixelSize(pixels);
-    return f;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
@@ -38,7 +33,7 @@ QComboBox* makeBox(QWidget* parent, const char* name, int left, int width, const
     box->setCompleter(nullptr); // completion would put text into the box the user never typed
     box->setDuplicatesEnabled(true);
     box->addItems(items);
-    box->setFont(uiFont(15));
+    box->setFont(formFont(15));
     box->setGeometry(left, 88, width, 23);
     // Only half-width text goes here: the input method stays off.
     box->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -52,7 +47,7 @@ QComboBox* makeBox(QWidget* parent, const char* name, int left, int width, const
 QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int width) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setFont(uiFont(16));
+    edit->setFont(formFont(16));
     edit->setGeometry(left, 136, width, 24);
     return edit;
 }
@@ -95,7 +90,7 @@ void TForm4::build() {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("一件別番組登録"));
     setFixedSize(365, 225);
-    setFont(uiFont(12));
+    setFont(formFont(12));
     setProperty("HelpContext", 6);
     setSizeGripEnabled(false);
 
@@ -121,7 +116,7 @@ void TForm4::build() {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 6, 225, 19);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(uiFont(19));
+    Label1->setFont(formFont(19));
 
     Label2 = makeLabel(Panel1, "Label2", QStringLiteral("AM/PM"), 16, 72);
     Label3 = makeLabel(Panel1, "Label3", QStringLiteral("時"), 104, 72);

@@ -1,5 +1,6 @@
 // The notice window: a borderless panel above all windows that hides itself after two seconds.
 #include "ui/Mes.h"
+#include "ui/Look.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,12 +22,8 @@ TForm6::TForm6(Forms& forms, Services& services, QWidget* parent)
     Panel1->setLineWidth(1);
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setWordWrap(false);
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(19);
-    Panel1->setFont(font);
-    QPalette palette = Panel1->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    Panel1->setPalette(palette);
+    Panel1->setFont(formFont(19));
+    setColour(Panel1, QPalette::WindowText, Qt::black);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -17,6 +17,7 @@
 #include "ui/Inputs.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
+#include "ui/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,12 +42,6 @@ namespace {
 constexpr int ClientWidth = 444;
 constexpr int ClientHeight = 215;
 constexpr int GridLineWidth = 2;
-
-QFont uiFont(int pixels) {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPixelSize(pixels);
-    return f;
-}
 
 // Paints a cell in the classic string-grid look: text 2 pixels in from the
 // top left, clipped rather than shortened with an ellipsis; the header row in the button
@@ -165,7 +160,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tivoket Ver2.1"));
     setFixedSize(ClientWidth, ClientHeight);
-    setFont(uiFont(12));
+    setFont(formFont(12));
     setProperty("HelpContext", 1);
     setWindowIcon(programIcon());
     {
@@ -192,7 +187,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     // font is a little wider than the one the layout was made for.
     Label39->setGeometry(2, 6, 165, 14);
     Label39->setAlignment(Qt::AlignCenter);
-    Label39->setFont(uiFont(12));
+    Label39->setFont(formFont(12));
 
     BitBtn1 = pictureButton(Panel1, "BitBtn1", 240, QStringLiteral("番組ソート"));
     BitBtn7 = pictureButton(Panel1, "BitBtn7", 272, QStringLiteral("オプション"));
@@ -227,7 +222,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         grid->setObjectName(QStringLiteral("StringGrid%1").arg(n));
         grid->Tag = static_cast<int>(list.kind());
         grid->setGeometry(0, 0, 436, 147);
-        grid->setFont(uiFont(look.fontPixels));
+        grid->setFont(formFont(look.fontPixels));
         grid->setToolTip(QStringLiteral("クリックして編集"));
         grid->setShowGrid(false);
         grid->setItemDelegate(new GridCellDelegate(grid));
@@ -375,9 +370,7 @@ void TForm1::Timer2Timer() {
         colour = QColor(255, 0, 0);
     else if (date.dayOfWeek() == Qt::Saturday)
         colour = QColor(0, 0, 128);
-    QPalette p = Label39->palette();
-    p.setColor(QPalette::WindowText, colour);
-    Label39->setPalette(p);
+    setColour(Label39, QPalette::WindowText, colour);
 
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
     Label39->setText(QString::asprintf("%04d / %02d / %02d   %02d : %02d  %s", date.year(), date.month(),
