@@ -384,8 +384,9 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::BitBtn3Click() {
+    // The toolkit's information box, which carries its own caption, with Yes and No.
     const int answer = m_services.dialogs.messageBox(
-        this, QStringLiteral("Tivoket"),
+        this, QStringLiteral("情報"),
         QStringLiteral("　　Tivoketを終了します。\n\n（番組時間のお知らせができなくなります。）"),
         Dialogs::Icon::Information, Dialogs::Buttons::YesNo);
     if (answer == Dialogs::Yes)

@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, ExitQuestionNoLeavesEverythingAsItWas) {
 
     ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
     const auto& box = fs.dialogs.boxes[0];
-    EXPECT_EQ(box.caption, QStringLiteral("Tivoket"));
+    EXPECT_EQ(box.caption, QStringLiteral("情報"));
     EXPECT_EQ(box.text,
               QStringLiteral("　　Tivoketを終了します。\n\n（番組時間のお知らせができなくなります。）"));
     EXPECT_EQ(box.icon, Dialogs::Icon::Information);
