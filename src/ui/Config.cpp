@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QValidator>
+#include <QSignalBlocker>
+
+#include <limits>
 
 // Outside any namespace: the resource initialiser has external linkage.
 static void initConfigResources() { Q_INIT_RESOURCE(config); }
@@ -35,19 +37,6 @@ QIcon picture(const QString& name) {
     icon.addFile(QStringLiteral(":/config/%1-disabled.png").arg(name), QSize(16, 16), QIcon::Disabled);
     return icon;
 }
-
-// Accepts a text CP932 can hold, and the field's untouched original (which may hold bytes
-// that are not CP932 and so cannot be re-encoded).
-class Cp932Validator final : public QValidator {
-public:
-    Cp932Validator(const QString& original, QObject* parent) : QValidator(parent), m_original(original) {}
-    State validate(QString& input, int&) const override {
-        return input == m_original || Cp932::encode(input) ? Acceptable : Invalid;
-    }
-
-private:
-    const QString& m_original;
-};
 
 QFrame* groupPanel(QWidget* parent, const char* name, QRect geometry) {
     auto* panel = new QFrame(parent);
@@ -97,23 +86,30 @@ QLabel* greenNote(QWidget* parent, const char* name, const QString& text, QRect 
 
 } // namespace
 
-Cp932Edit::Cp932Edit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new Cp932Validator(m_originalText, this));
+Cp932Edit::Cp932Edit(QWidget* parent)
+    : QLineEdit(parent), m_text(std::numeric_limits<int>::max()) {  // a path has no byte limit
+    // Connected before any user of the field, so that they all see the change taken.
+    connect(this, &QLineEdit::textChanged, this, &Cp932Edit::takeChange);
 }
 
 void Cp932Edit::setBytes(const QByteArray& bytes) {
-    m_original = bytes;
-    m_originalText = Cp932::decodeLossy(bytes);
-    setText(m_originalText);
+    m_text.load(bytes);
+    setText(m_text.text());
 }
 
 QByteArray Cp932Edit::bytes() const {
-    const QString t = text();
-    if (t == m_originalText)
-        return m_original;
-    // The validator lets only encodable texts through, and programmatic texts are checked
-    // before they are set.
-    return Cp932::encode(t).value_or(QByteArray());
+    if (text() == m_text.text())
+        return m_text.bytes();
+    return Cp932::encode(text()).value_or(QByteArray());  // never expected: every change is taken
+}
+
+void Cp932Edit::takeChange() {
+    const QString shown = text();
+    if (shown == m_text.text() || m_text.edit(shown))
+        return;
+    const QSignalBlocker quiet(this);  // the text that stands was seen already
+    setText(m_text.text());
+    setCursorPosition(m_text.cursor());
 }
 
 UpDown::UpDown(QLineEdit* associate, int min, int max, QWidget* parent)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "schedule/FieldRules.h"
 #include "ui/Forms.h"
 
 #include <QByteArray>
@@ -19,9 +20,10 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
-// A text field whose text is a CP932 byte string. Characters CP932 cannot hold are refused
-// as they are typed or pasted; a text the user did not change gives back its original bytes
-// exactly, even bytes that are not valid CP932.
+// A text field whose text is a CP932 byte string, kept by the same FieldText as the row
+// editor's fields. Characters CP932 cannot hold are refused as they are typed, pasted or set;
+// every character the user did not change keeps its original bytes, even bytes that are not
+// valid CP932, so such a text stays editable around them.
 class Cp932Edit : public QLineEdit {
     Q_OBJECT
 public:
@@ -31,8 +33,10 @@ public:
     QByteArray bytes() const;
 
 private:
-    QByteArray m_original;
-    QString m_originalText;
+    // Called on every change of the text: takes it, or puts back what stands.
+    void takeChange();
+
+    FieldText m_text;
 };
 
 // The up-down arrow pair attached to a number field: each step reads the field's number,

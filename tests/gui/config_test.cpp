@@ -235,6 +235,22 @@ TEST_F(ConfigTest, UnchangedPathsKeepTheirBytesEvenWhenNotCp932) {
     EXPECT_EQ(value("OPTION", "Prg"), program);
 }
 
+// A stored path with a byte that is not CP932 can still be edited elsewhere, and that byte
+// survives the edit.
+TEST_F(ConfigTest, PathWithABadByteStaysEditableAndKeepsTheByte) {
+    const QByteArray wave = QByteArray("/snd/caf\xe9.wav", 13);
+    fs.writeIni("[OPTION]\r\nWave=" + wave + "\r\n");
+    TForm5& f = make();
+    open();
+    f.Edit142->setFocus();
+    f.Edit142->end(false);
+    QTest::keyClick(f.Edit142, Qt::Key_Backspace);
+    QTest::keyClicks(f.Edit142, QStringLiteral("x"));
+    EXPECT_TRUE(f.Edit142->text().endsWith(QStringLiteral(".wax")));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(value("OPTION", "Wave"), QByteArray("/snd/caf\xe9.wax", 13));
+}
+
 TEST_F(ConfigTest, CharactersWithoutCp932FormAreRefusedWhenTyped) {
     TForm5& f = make();
     open();
