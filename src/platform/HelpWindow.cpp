@@ -1,11 +1,13 @@
 // The help window: the program's own help pages, opened at the contents or at a topic.
 #include "platform/HelpWindow.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // The pages live in a static library, so their resource is pulled in by hand; the macro
 // must be used outside any namespace.
@@ -66,6 +68,14 @@ void HelpWindow::showTopic(int helpContext) {
 void HelpWindow::open(const QUrl& page) {
     if (Browser->source() != page)
         Browser->setSource(page);
+    // An application-modal dialog (the snooze dialog) blocks every window but its own
+    // transients: opened from it, the help would be shown yet take no click, not even to close.
+    const QWidget* modal = QApplication::activeModalWidget();
+    winId();
+    if (QWindow* w = windowHandle())
+        w->setTransientParent(modal && modal != this && modal->windowModality() == Qt::ApplicationModal
+                                  ? modal->windowHandle()
+                                  : nullptr);
     show();
     raise();
     activateWindow();

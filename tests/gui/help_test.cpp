@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -127,6 +128,31 @@ TEST(HelpWindowTest, TopicsOpenTheirPagesAndOthersTheContents) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.Browser->source(), HelpWindow::contentsPage());
     EXPECT_TRUE(window.Browser->documentTitle().contains(QStringLiteral("目次")));
+}
+
+// F1 in the snooze dialog, which blocks every other window while it runs: the help it
+// opens must still take clicks, or it could be neither read on nor closed.
+TEST(HelpWindowTest, OpenedDuringAnApplicationModalDialogItStillTakesClicks) {
+    HelpWindow window;
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QUrl afterClick;
+    QTimer::singleShot(0, [&] {
+        window.showTopic(9);
+        const auto* contents = window.findChild<QPushButton*>(QStringLiteral("ContentsButton"));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          contents->mapTo(&window, contents->rect().center()));
+        afterClick = window.Browser->source();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(afterClick.toString().toStdString(), HelpWindow::contentsPage().toString().toStdString());
+
+    // Opened again with no dialog running, it is a window of its own once more.
+    window.hide();
+    window.showTopic(9);
+    ASSERT_TRUE(window.windowHandle());
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
 }
 
 TEST(HelpWindowTest, EveryLinkOfThePagesLeadsToAPage) {
