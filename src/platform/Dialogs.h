@@ -20,7 +20,8 @@ public:
                            Buttons buttons) = 0;
 
     // filter is "description|pattern;pattern". Returns the chosen file's full path, or
-    // nullopt when the user cancels. The read-only box is shown ticked.
+    // nullopt when the user cancels. No read-only box and no Help button: neither would
+    // change what is returned.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter) = 0;
 
     // The program's standard boxes:
