@@ -63,6 +63,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, Q
     b->setGeometry(geometry);
     b->setIcon(picture(pictureName));
     b->setIconSize(QSize(16, 16));
+    // Not a default button, not even while focused: Enter in a field must not press OK.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -353,6 +355,16 @@ void TForm5::closeEvent(QCloseEvent* event) {
         TivoketApplication::reportError(e.message());
     }
     event->accept();
+}
+
+void TForm5::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
+            focused->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm5::browse(Cp932Edit* field, const QString& title, const QString& filter) {

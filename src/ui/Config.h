@@ -126,6 +126,8 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // No button is the default: Enter presses only a focused button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void browse(Cp932Edit* field, const QString& title, const QString& filter);

@@ -324,6 +324,22 @@ TEST_F(ConfigTest, FailedSaveKeepsWindowOpenAndWritesNothing) {
     EXPECT_EQ(errors.size(), 2);
 }
 
+// No button is the default: Enter in a field neither saves nor closes; a focused button
+// still takes it.
+TEST_F(ConfigTest, EnterInAFieldPressesNoButton) {
+    TForm5& f = make();
+    open();
+    for (QLineEdit* field : {static_cast<QLineEdit*>(f.Edit141), static_cast<QLineEdit*>(f.Edit142)}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible()) << field->objectName().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(fs.iniPath));
+    f.BitBtn2->setFocus();
+    QTest::keyClick(f.BitBtn2, Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible());
+}
+
 TEST_F(ConfigTest, ShowingWhileVisibleKeepsWhatWasTyped) {
     TForm5& f = make();
     open();
