@@ -68,6 +68,14 @@ void QtNotifyArea::activate(int id, QSystemTrayIcon::ActivationReason reason) {
     QElapsedTimer& lastTrigger = m_lastTrigger[id];
     switch (reason) {
     case QSystemTrayIcon::Trigger:
+        // A StatusNotifierItem host (KDE, GNOME's AppIndicator, most Wayland panels) only
+        // ever reports single activations, so the second of two quick ones is the double
+        // click; without it the main window could not be brought back from the icon.
+        if (lastTrigger.isValid() && lastTrigger.elapsed() < QApplication::doubleClickInterval()) {
+            lastTrigger.invalidate();
+            Q_EMIT mouseMessage(id, LButtonDblClk);
+            break;
+        }
         lastTrigger.start();
         Q_EMIT mouseMessage(id, LButtonDown);
         Q_EMIT mouseMessage(id, LButtonUp);

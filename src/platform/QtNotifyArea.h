@@ -43,7 +43,8 @@ public:
 
 private:
     std::map<int, std::unique_ptr<QSystemTrayIcon>> m_icons;
-    // When each icon's last Trigger came: X11 reports a double click as Trigger then DoubleClick.
+    // When each icon's last Trigger came: X11 reports a double click as Trigger then
+    // DoubleClick, a StatusNotifierItem host as two Triggers.
     std::map<int, QElapsedTimer> m_lastTrigger;
     QTimer m_poll;
     bool m_available = false;

@@ -3,6 +3,7 @@
 #include "platform/QtNotifyArea.h"
 #include "ui/TrayIcon.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPixmap>
@@ -382,6 +383,48 @@ TEST(QtNotifyAreaTest, ActivationsBecomeMouseMessages) {
             area.activate(7, r);
         EXPECT_EQ(got, c.messages) << "first reason " << c.reasons.front();
     }
+}
+
+// A StatusNotifierItem host reports only single activations: the second of two that come
+// within the double-click time is the double click.
+TEST(QtNotifyAreaTest, TwoQuickTriggersAreADoubleClick) {
+    using T = QSystemTrayIcon::ActivationReason;
+    const int savedInterval = QApplication::doubleClickInterval();
+    const struct {
+        const char* what;
+        int interval;
+        std::vector<T> reasons;
+        std::vector<int> messages;
+    } cases[] = {
+        {"quick",
+         60000,
+         {T::Trigger, T::Trigger},
+         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk}},
+        {"a third is a new click",
+         60000,
+         {T::Trigger, T::Trigger, T::Trigger},
+         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk, NotifyArea::LButtonDown,
+          NotifyArea::LButtonUp}},
+        {"X11's own double click is not doubled",
+         60000,
+         {T::Trigger, T::DoubleClick, T::Trigger},
+         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk, NotifyArea::LButtonDown,
+          NotifyArea::LButtonUp}},
+        {"slow",
+         0,
+         {T::Trigger, T::Trigger},
+         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDown, NotifyArea::LButtonUp}},
+    };
+    for (const auto& c : cases) {
+        QApplication::setDoubleClickInterval(c.interval);
+        QtNotifyArea area;
+        std::vector<int> got;
+        QObject::connect(&area, &NotifyArea::mouseMessage, [&](int, int message) { got.push_back(message); });
+        for (auto r : c.reasons)
+            area.activate(7, r);
+        EXPECT_EQ(got, c.messages) << c.what;
+    }
+    QApplication::setDoubleClickInterval(savedInterval);
 }
 
 TEST(QtNotifyAreaTest, WithoutAnAreaNothingCanBeAdded) {
