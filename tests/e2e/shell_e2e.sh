@@ -16,11 +16,12 @@ alive() { kill -0 "$1" 2>/dev/null; }
 no_window() { [[ -z $(e2e_find_window "$1") ]]; }
 has_icon() { [[ -n $(e2e_tray_icons) ]]; }
 
-# A visible top-level window named "Tivoket" that is not the docked icon: a message box.
+# A visible top-level window named "Tivoket" (or the given caption) that is not the docked
+# icon: a message box.
 message_box() {
     local icons id
     icons=$(e2e_tray_icons)
-    for id in $(e2e_find_window Tivoket); do
+    for id in $(e2e_find_window "${1:-Tivoket}"); do
         grep -qx "$id" <<<"$icons" || { printf '%s\n' "$id"; return 0; }
     done
     return 1
@@ -83,9 +84,9 @@ e2e_check "nothing was written yet" test ! -e "$app.INI"
 
 # Exit through the question: the exit button at 392, 8 (25 x 25).
 e2e_click_in "$win" 404 20
-e2e_check "the exit question appears" e2e_wait_for 10 message_box
+e2e_check "the exit question appears" e2e_wait_for 10 message_box 情報
 e2e_shot exit-question
-box=$(message_box)
+box=$(message_box 情報)
 press_return_in "$box"  # "はい(&Y)" is the default button
 e2e_check "yes ends the program" e2e_wait_exit "$first" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
