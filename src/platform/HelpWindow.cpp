@@ -69,13 +69,12 @@ void HelpWindow::open(const QUrl& page) {
     if (Browser->source() != page)
         Browser->setSource(page);
     // An application-modal dialog (the snooze dialog) blocks every window but its own
-    // transients: opened from it, the help would be shown yet take no click, not even to close.
+    // transients: opened from it, or from a box over it, the help would be shown yet take no
+    // click, not even to close.
     const QWidget* modal = QApplication::activeModalWidget();
     winId();
     if (QWindow* w = windowHandle())
-        w->setTransientParent(modal && modal != this && modal->windowModality() == Qt::ApplicationModal
-                                  ? modal->windowHandle()
-                                  : nullptr);
+        w->setTransientParent(modal && modal != this ? modal->windowHandle() : nullptr);
     show();
     raise();
     activateWindow();

@@ -136,17 +136,27 @@ TEST(HelpWindowTest, OpenedDuringAnApplicationModalDialogItStillTakesClicks) {
     HelpWindow window;
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
-    QUrl afterClick;
-    QTimer::singleShot(0, [&] {
+    // A message box over the dialog, modal to it only.
+    QDialog box(&dialog);
+    box.setWindowModality(Qt::WindowModal);
+    const auto clickContents = [&] {
         window.showTopic(9);
         const auto* contents = window.findChild<QPushButton*>(QStringLiteral("ContentsButton"));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
                           contents->mapTo(&window, contents->rect().center()));
-        afterClick = window.Browser->source();
-        dialog.reject();
+        return window.Browser->source().toString().toStdString();
+    };
+    const std::string contentsPage = HelpWindow::contentsPage().toString().toStdString();
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(clickContents(), contentsPage) << "from the dialog";
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(clickContents(), contentsPage) << "from a box over it";
+            box.reject();
+            dialog.reject();
+        });
+        box.exec();
     });
     dialog.exec();
-    EXPECT_EQ(afterClick.toString().toStdString(), HelpWindow::contentsPage().toString().toStdString());
 
     // Opened again with no dialog running, it is a window of its own once more.
     window.hide();
