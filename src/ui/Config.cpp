@@ -287,8 +287,9 @@ void TForm5::BitBtn4Click() {
 }
 
 void TForm5::BitBtn1Click() {
-    SaveIniFile();  // a failed save leaves the window open with the error shown
-    close();
+    // A failed save leaves the window open with the error shown.
+    if (saveReportingErrors([this] { SaveIniFile(); }))
+        close();
 }
 
 void TForm5::BitBtn2Click() { close(); }
@@ -349,11 +350,7 @@ void TForm5::reject() { close(); }
 
 void TForm5::closeEvent(QCloseEvent* event) {
     // The window must stay closable when the settings file cannot be written.
-    try {
-        FormClose();
-    } catch (const SettingsWriteError& e) {
-        TivoketApplication::reportError(e.message());
-    }
+    saveReportingErrors([this] { FormClose(); });
     event->accept();
 }
 

@@ -2,6 +2,8 @@
 // a message box and the program goes on (the event loop itself never sees it).
 #pragma once
 
+#include "schedule/SettingsFile.h"
+
 #include <QApplication>
 #include <functional>
 
@@ -16,3 +18,16 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Runs a settings save for an event handler: a refused write goes to the error display here,
+// so the exception never unwinds through the toolkit's frames. Returns whether it succeeded.
+template <class Save>
+bool saveReportingErrors(Save&& save) {
+    try {
+        save();
+        return true;
+    } catch (const SettingsWriteError& e) {
+        TivoketApplication::reportError(e.message());
+        return false;
+    }
+}

@@ -374,11 +374,7 @@ void TForm4::FormClose() {
 
 void TForm4::done(int r) {
     QDialog::done(r);
-    try {
-        FormClose();
-    } catch (const SettingsWriteError& e) {
-        TivoketApplication::reportError(e.message());
-    }
+    saveReportingErrors([this] { FormClose(); });
 }
 
 void TForm4::reject() {

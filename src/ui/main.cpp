@@ -14,6 +14,7 @@
 #include "schedule/Sort.h"
 #include "ui/About.h"
 #include "ui/Config.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/Inputs.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
@@ -440,7 +441,7 @@ void TForm1::StringGrid1Click(StringGrid* sender) {
         for (size_t column = 0; column < fields.size(); ++column)
             rows.setCell(row, static_cast<int>(column), editor.text(fields[column]));
     }
-    SaveIniFile();
+    saveReportingErrors([this] { SaveIniFile(); });
 }
 
 void TForm1::BitBtn7Click() {
@@ -457,7 +458,7 @@ void TForm1::BitBtn1Click() {
     if (!m_services.dialogs.confirm(this, sortQuestion(list)))
         return;
     SortGrid(m_schedule.list(list));
-    SaveIniFile();
+    saveReportingErrors([this] { SaveIniFile(); });
 }
 
 bool TForm1::queryEndSession(const std::function<bool()>& mayShowError) {
