@@ -18,7 +18,7 @@ QIcon pictureOrBlank(const QIcon& icon) {
 
 QtNotifyArea::QtNotifyArea(QObject* parent) : NotifyArea(parent) {
     m_available = QSystemTrayIcon::isSystemTrayAvailable();
-    m_poll.setInterval(PollIntervalMs);
+    m_poll.setInterval(m_available ? PresentPollIntervalMs : PollIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, &QtNotifyArea::checkAvailability);
     m_poll.start();
 }
@@ -110,6 +110,7 @@ void QtNotifyArea::checkAvailability() {
     if (now == m_available)
         return;
     m_available = now;
+    m_poll.setInterval(now ? PresentPollIntervalMs : PollIntervalMs);
     Q_EMIT availabilityChanged(now);
 }
 

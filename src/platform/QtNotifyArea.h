@@ -18,8 +18,11 @@
 class QtNotifyArea final : public NotifyArea {
     Q_OBJECT
 public:
-    // How often the presence of a notification area is checked.
+    // How often the presence of a notification area is checked: often while there is none,
+    // so an icon joins one soon after it appears; seldom while there is one, since on some
+    // desktops each check opens a connection to the session bus.
     static constexpr int PollIntervalMs = 2000;
+    static constexpr int PresentPollIntervalMs = 30000;
 
     explicit QtNotifyArea(QObject* parent = nullptr);
     ~QtNotifyArea() override;
