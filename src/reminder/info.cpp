@@ -21,13 +21,6 @@
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
 QLabel* makeLine(QWidget* parent, const char* name, int top) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -42,15 +35,8 @@ QLabel* makeLine(QWidget* parent, const char* name, int top) {
 } // namespace
 
 TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_forms(forms),
-      m_services(services) {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Tivoket"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setProperty("HelpContext", 9);
-    setFont(formFont(12, false));
-    setBackground(this, QColor(255, 255, 0));
-    setFixedSize(410, 170);
+    : QWidget(parent), m_forms(forms), m_services(services) {
+    Shape::setUpReminderWindow(*this, "Form2", 9);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -61,9 +47,9 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     Label1 = makeLine(this, "Label1", 40);
     Label2 = makeLine(this, "Label2", 64);
 
-    Button1 = makeButton(this, "Button1", QStringLiteral("見　る"), QRect(24, 112, 73, 25));
-    Button3 = makeButton(this, "Button3", QStringLiteral("時間延長"), QRect(120, 112, 65, 25));
-    Button2 = makeButton(this, "Button2", QStringLiteral("見ない"), QRect(208, 112, 65, 25));
+    Button1 = Shape::makeButton(this, "Button1", QStringLiteral("見　る"), QRect(24, 112, 73, 25));
+    Button3 = Shape::makeButton(this, "Button3", QStringLiteral("時間延長"), QRect(120, 112, 65, 25));
+    Button2 = Shape::makeButton(this, "Button2", QStringLiteral("見ない"), QRect(208, 112, 65, 25));
     setTabOrder(Button1, Button3);
     setTabOrder(Button3, Button2);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);

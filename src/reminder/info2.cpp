@@ -14,27 +14,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
-namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
-} // namespace
-
 TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_forms(forms),
-      m_services(services) {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Tivoket"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setProperty("HelpContext", 10);
-    setFont(formFont(12, false));
-    setBackground(this, QColor(255, 255, 0));
-    setFixedSize(410, 170);
+    : QWidget(parent), m_forms(forms), m_services(services) {
+    Shape::setUpReminderWindow(*this, "Form3", 10);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -48,14 +30,14 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     setColour(Label1, QPalette::WindowText, QColor(255, 0, 0));
     Label1->setGeometry(128, 18, 233, 18);
 
-    BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"), QRect(136, 48, 209, 24));
+    BitBtn1 = Shape::makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"), QRect(136, 48, 209, 24));
     QIcon monitor;
     monitor.addPixmap(Shape::picture(QStringLiteral("monitor.png")), QIcon::Normal);
     monitor.addPixmap(Shape::picture(QStringLiteral("monitor-disabled.png")), QIcon::Disabled);
     BitBtn1->setIcon(monitor);
     BitBtn1->setIconSize(QSize(16, 16));
-    Button1 = makeButton(this, "Button1", QStringLiteral("WindowsはこのままでＴＶを見に行く"), QRect(136, 80, 209, 24));
-    Button2 = makeButton(this, "Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く"), QRect(136, 112, 209, 24));
+    Button1 = Shape::makeButton(this, "Button1", QStringLiteral("WindowsはこのままでＴＶを見に行く"), QRect(136, 80, 209, 24));
+    Button2 = Shape::makeButton(this, "Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く"), QRect(136, 112, 209, 24));
     setTabOrder(BitBtn1, Button1);
     setTabOrder(Button1, Button2);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);

@@ -1,7 +1,10 @@
 // The rounded shape and magenta outline of the reminder windows, and their pictures.
 #include "ui/Shape.h"
 
+#include "ui/Look.h"
+
 #include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires. The pictures live in a static library,
@@ -57,6 +60,24 @@ QPixmap picture(const QString& name) {
     static const bool loaded = (initReminderResources(), true);
     Q_UNUSED(loaded);
     return QPixmap(QStringLiteral(":/reminder/") + name);
+}
+
+void setUpReminderWindow(QWidget& window, const char* objectName, int helpContext) {
+    window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window.setObjectName(QLatin1String(objectName));
+    window.setWindowTitle(QStringLiteral("Tivoket"));
+    window.setAttribute(Qt::WA_QuitOnClose, false);
+    window.setProperty("HelpContext", helpContext);
+    window.setFont(formFont(12));
+    setBackground(&window, QColor(255, 255, 0));
+    window.setFixedSize(410, 170);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
 }
 
 } // namespace Shape

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRect>
 #include <QRegion>
 #include <QSize>
 
+class QPushButton;
 class QWidget;
 
 namespace Shape {
@@ -24,5 +26,12 @@ void paintOutline(QWidget& window);
 
 // A picture of the reminder windows by its file name, such as "girl-pointing.png".
 QPixmap picture(const QString& name);
+
+// What the popup and the chooser share: a yellow, frameless, stay-on-top 410 × 170 tool
+// window in the forms' font that never counts towards ending the program.
+void setUpReminderWindow(QWidget& window, const char* objectName, int helpContext);
+
+// A push button of the reminder windows at its place.
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 
 } // namespace Shape
