@@ -41,6 +41,12 @@ int runTivoket(int argc, char** argv) {
     // not kill the program.
     ::signal(SIGXFSZ, SIG_IGN);
 
+    // On a Wayland desktop run through its X server when there is one: only there can the
+    // windows stand where they were left, come up centred and stay above other windows.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     TivoketApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.1"));
