@@ -390,8 +390,11 @@ void TForm1::BitBtn3Click() {
         this, QStringLiteral("情報"),
         QStringLiteral("　　Tivoketを終了します。\n\n（番組時間のお知らせができなくなります。）"),
         Dialogs::Icon::Information, Dialogs::Buttons::YesNo);
-    if (answer == Dialogs::Yes)
+    if (answer == Dialogs::Yes) {
+        m_exitConfirmed = true;
         close();
+        m_exitConfirmed = false;
+    }
 }
 
 void TForm1::FormShow() {
@@ -499,6 +502,13 @@ void TForm1::end() {
 void TForm1::closeEvent(QCloseEvent* event) {
     if (m_ended) {
         event->accept();
+        return;
+    }
+    if (!m_exitConfirmed) {
+        // A window manager may offer a close button (or Alt+F4) that this window does not
+        // have of its own: ask the exit question, after this event, rather than end silently.
+        event->ignore();
+        QTimer::singleShot(0, this, &TForm1::BitBtn3Click);
         return;
     }
     try {

@@ -95,5 +95,6 @@ private:
     std::unique_ptr<ReminderCheck> m_reminderCheck; // made at the first tick; remembers the last one
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
+    bool m_exitConfirmed = false;  // the close under way was asked for through the exit question
     QString m_trayError; // why the icon could not be added at start-up
 };

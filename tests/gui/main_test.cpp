@@ -223,6 +223,26 @@ TEST_F(MainWindowTest, ExitQuestionYesSavesOnceAndEnds) {
     EXPECT_EQ(ended.count(), 1);
 }
 
+TEST_F(MainWindowTest, WindowManagerCloseAsksTheExitQuestion) {
+    TForm1& w = make();
+    w.show();
+    QSignalSpy ended(&w, &TForm1::ended);
+    fs.dialogs.answers = {Dialogs::No};
+    w.close();  // what a window manager's close button or Alt+F4 does
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(fs.dialogs.boxes[0].text.contains(QStringLiteral("Tivoketを終了します。")));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_FALSE(QFile::exists(fs.iniPath));
+
+    fs.dialogs.answers = {Dialogs::Yes};
+    w.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(QFile::exists(fs.iniPath));
+}
+
 TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
     TForm1& w = make();
     w.schedule().list(1).setCell(1, 3, "News");
