@@ -113,7 +113,7 @@ CheckTime checkTimeFor(const QDateTime& clock, int advance) {
     t.hour = time.hour() % 12;
     t.minute = time.minute();
     t.second = time.second();
-    t.weekday = date.dayOfWeek() % 7 + 1; // Qt: Monday 1 .. Sunday 7
+    t.weekday = weekdayListOf(date);
     t.day = date.day();
 
     // A negative advance is added as it is, with no borrow from the hour.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <array>
 #include <optional>
 #include <vector>
@@ -32,6 +33,9 @@ const std::vector<Field>& fieldsOf(ListKind kind);
 
 // Key suffix of a field: "ap", "hh", ...
 const char* fieldName(Field field);
+
+// The weekday list of a date: 1 Sunday .. 7 Saturday.
+inline ListNo weekdayListOf(const QDate& date) { return date.dayOfWeek() % 7 + 1; } // Qt: Monday 1 .. Sunday 7
 
 // Settings section of a list: "SUN" ... "SAT", "SPC", "EVD".
 const char* sectionOf(ListNo list);

@@ -99,13 +99,8 @@ void TForm4::build() {
     Panel1->setGeometry(0, 0, 365, 225);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(3);
-    Panel1->setAutoFillBackground(true);
-    {
-        QPalette p = Panel1->palette();
-        p.setColor(QPalette::Window, QColor(192, 192, 192));
-        p.setColor(QPalette::WindowText, Qt::black);
-        Panel1->setPalette(p);
-    }
+    setBackground(Panel1, QColor(192, 192, 192));
+    setColour(Panel1, QPalette::WindowText, Qt::black);
 
     Panel2 = new QFrame(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));

@@ -157,18 +157,14 @@ QIcon TForm1::programIcon() {
 
 TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool), m_forms(forms),
-      m_services(services) {
+      m_services(services), m_reminderCheck(std::make_unique<ReminderCheck>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tivoket Ver2.1"));
     setFixedSize(ClientWidth, ClientHeight);
     setFont(formFont(12));
     setProperty("HelpContext", 1);
     setWindowIcon(programIcon());
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, Qt::black);
-        setPalette(p);
-    }
+    setColour(this, QPalette::WindowText, Qt::black);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -228,9 +224,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         grid->setShowGrid(false);
         grid->setItemDelegate(new GridCellDelegate(grid));
         grid->setWordWrap(false);
-        QPalette p = grid->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::HighlightedText));
-        grid->setPalette(p);
+        setColour(grid, QPalette::Base, grid->palette().color(QPalette::HighlightedText));
         grid->setList(&list);
         QHeaderView* columns = grid->horizontalHeader();
         columns->setMinimumSectionSize(1);
@@ -323,9 +317,7 @@ void TForm1::notifyAreaChanged() {
 }
 
 void TForm1::selectTodaysTab() {
-    // Qt counts Monday as 1 and Sunday as 7; the tabs start with Sunday.
-    const int dayOfWeek = m_services.clock.now().date().dayOfWeek();
-    PageControl1->setCurrentIndex(dayOfWeek % 7);
+    PageControl1->setCurrentIndex(weekdayListOf(m_services.clock.now().date()) - 1);
 }
 
 void TForm1::SaveIniFile() {
@@ -334,8 +326,6 @@ void TForm1::SaveIniFile() {
 
 // Called once a second: the reminder check.
 void TForm1::Timer1Timer() {
-    if (!m_reminderCheck)
-        m_reminderCheck = std::make_unique<ReminderCheck>();
     const std::vector<Reminder::DueRow> due =
         m_reminderCheck->tick(m_schedule, m_services.settings, m_services.clock.now());
     TForm2* popup = m_forms.Form2;

@@ -92,7 +92,7 @@ private:
     Forms& m_forms;
     Services& m_services;
     Schedule m_schedule;
-    std::unique_ptr<ReminderCheck> m_reminderCheck; // made at the first tick; remembers the last one
+    std::unique_ptr<ReminderCheck> m_reminderCheck; // remembers the last tick, for ticks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
     bool m_exitConfirmed = false;  // the close under way was asked for through the exit question
