@@ -1,7 +1,7 @@
 // The help window: the program's own help pages, opened at the contents or at a topic.
 //
 // app/ creates one for the whole program and hands it to the windows as their
-// HelpService, then installs the F1 key (ui/Help.h):
+// HelpService, then installs the F1 key (ui/HelpKey.h):
 //
 //     HelpWindow help;                 // hidden until a page is asked for
 //     Services services{..., help, ...};

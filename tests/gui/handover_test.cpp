@@ -3,12 +3,12 @@
 #include "Fakes.h"
 
 #include "platform/Cp932.h"
-#include "reminder/info.h"
+#include "reminder/ReminderPopup.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Inputs.h"
-#include "ui/Mes.h"
+#include "ui/RowEditor.h"
+#include "ui/NoticeWindow.h"
 #include "ui/StringGrid.h"
-#include "ui/main.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,8 +2,8 @@
 #include "Fakes.h"
 
 #include "platform/Cp932.h"
-#include "reminder/info.h"
-#include "ui/main.h"
+#include "reminder/ReminderPopup.h"
+#include "ui/MainWindow.h"
 
 #include <QLabel>
 #include <QTimer>

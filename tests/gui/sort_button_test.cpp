@@ -4,7 +4,7 @@
 
 #include "platform/Cp932.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/main.h"
+#include "ui/MainWindow.h"
 
 #include <QDir>
 #include <QPushButton>

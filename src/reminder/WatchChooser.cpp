@@ -1,12 +1,12 @@
 // The watch-method chooser: start the TV viewer, just go, or shut down first.
-#include "reminder/info2.h"
+#include "reminder/WatchChooser.h"
 
 #include "platform/Dialogs.h"
 #include "platform/PowerService.h"
 #include "platform/ShellService.h"
 #include "schedule/SettingsFile.h"
-#include "ui/Shape.h"
-#include "ui/Look.h"
+#include "reminder/RoundedWindow.h"
+#include "ui/FormLook.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -16,12 +16,12 @@
 
 TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent), m_forms(forms), m_services(services) {
-    Shape::setUpReminderWindow(*this, "Form3", 10);
+    RoundedWindow::setUpReminderWindow(*this, "Form3", 10);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(18, 16, 84, 140);
-    Image1->setPixmap(Shape::picture(QStringLiteral("girl-thinking.png")));
+    Image1->setPixmap(RoundedWindow::picture(QStringLiteral("girl-thinking.png")));
 
     Label1 = new QLabel(QStringLiteral("どうやってＴＶを見ますぅ？"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -30,21 +30,21 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     setColour(Label1, QPalette::WindowText, QColor(255, 0, 0));
     Label1->setGeometry(128, 18, 233, 18);
 
-    BitBtn1 = Shape::makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"), QRect(136, 48, 209, 24));
+    BitBtn1 = RoundedWindow::makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"), QRect(136, 48, 209, 24));
     QIcon monitor;
-    monitor.addPixmap(Shape::picture(QStringLiteral("monitor.png")), QIcon::Normal);
-    monitor.addPixmap(Shape::picture(QStringLiteral("monitor-disabled.png")), QIcon::Disabled);
+    monitor.addPixmap(RoundedWindow::picture(QStringLiteral("monitor.png")), QIcon::Normal);
+    monitor.addPixmap(RoundedWindow::picture(QStringLiteral("monitor-disabled.png")), QIcon::Disabled);
     BitBtn1->setIcon(monitor);
     BitBtn1->setIconSize(QSize(16, 16));
-    Button1 = Shape::makeButton(this, "Button1", QStringLiteral("WindowsはこのままでＴＶを見に行く"), QRect(136, 80, 209, 24));
-    Button2 = Shape::makeButton(this, "Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く"), QRect(136, 112, 209, 24));
+    Button1 = RoundedWindow::makeButton(this, "Button1", QStringLiteral("WindowsはこのままでＴＶを見に行く"), QRect(136, 80, 209, 24));
+    Button2 = RoundedWindow::makeButton(this, "Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く"), QRect(136, 112, 209, 24));
     setTabOrder(BitBtn1, Button1);
     setTabOrder(Button1, Button2);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
 
-    Shape::applyRounded(*this);
+    RoundedWindow::applyRounded(*this);
 }
 
 void TForm3::Show() {
@@ -79,7 +79,7 @@ void TForm3::FormShow() {
 
 void TForm3::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    Shape::paintOutline(*this);
+    RoundedWindow::paintOutline(*this);
 }
 
 void TForm3::BitBtn1Click() {

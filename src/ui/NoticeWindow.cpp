@@ -1,6 +1,6 @@
 // The notice window: a borderless panel above all windows that hides itself after two seconds.
-#include "ui/Mes.h"
-#include "ui/Look.h"
+#include "ui/NoticeWindow.h"
+#include "ui/FormLook.h"
 
 #include <QGuiApplication>
 #include <QLabel>

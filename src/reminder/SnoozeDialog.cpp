@@ -1,11 +1,11 @@
 // The snooze dialog: how many minutes (1 to 90) until the reminder comes back.
-#include "reminder/extend.h"
+#include "reminder/SnoozeDialog.h"
 
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "schedule/Numbers.h"
-#include "ui/Shape.h"
-#include "ui/Look.h"
+#include "reminder/RoundedWindow.h"
+#include "ui/FormLook.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -53,7 +53,7 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(176, 8, 97, 156);
-    Image1->setPixmap(Shape::picture(QStringLiteral("girl-yawning.png")));
+    Image1->setPixmap(RoundedWindow::picture(QStringLiteral("girl-yawning.png")));
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("延長時間はどのくらいにしますぅ？"), 12, {8, 16});
     Label2 = makeLabel(this, "Label2", QStringLiteral("それまで寝てますぅ・・・・"), 12, {20, 40});

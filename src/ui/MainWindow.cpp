@@ -1,6 +1,6 @@
 // The main window: builds the toolbar, the nine tabbed grids and the timers, loads and
 // saves the schedule, and runs the clock line.
-#include "ui/main.h"
+#include "ui/MainWindow.h"
 
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
@@ -8,17 +8,17 @@
 #include "platform/HelpService.h"
 #include "platform/NotifyArea.h"
 #include "reminder/ReminderCheck.h"
-#include "reminder/info.h"
+#include "reminder/ReminderPopup.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
 #include "schedule/Sort.h"
-#include "ui/About.h"
-#include "ui/Config.h"
+#include "ui/AboutBox.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Inputs.h"
+#include "ui/RowEditor.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
-#include "ui/Look.h"
+#include "ui/FormLook.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -10,7 +10,7 @@
 class QPushButton;
 class QWidget;
 
-namespace Shape {
+namespace RoundedWindow {
 
 // A rectangle over the whole size with rounded corners, the corner ellipse 100 × 100.
 QRegion roundedRegion(const QSize& size);
@@ -34,4 +34,4 @@ void setUpReminderWindow(QWidget& window, const char* objectName, int helpContex
 // A push button of the reminder windows at its place.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 
-} // namespace Shape
+} // namespace RoundedWindow

@@ -1,5 +1,5 @@
 // The options dialog: advance notice, start in the notification area, sound file, TV viewer.
-#include "ui/Config.h"
+#include "ui/OptionsDialog.h"
 
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -8,7 +8,7 @@
 #include "schedule/Numbers.h"
 #include "schedule/SettingsFile.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Look.h"
+#include "ui/FormLook.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

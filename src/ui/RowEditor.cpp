@@ -1,11 +1,11 @@
 // The row editor: layout by list kind, the field checks, OK / Cancel / Clear and its position.
-#include "ui/Inputs.h"
+#include "ui/RowEditor.h"
 
 #include "platform/Dialogs.h"
 #include "schedule/SettingsFile.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Mes.h"
-#include "ui/Look.h"
+#include "ui/NoticeWindow.h"
+#include "ui/FormLook.h"
 
 #include <QComboBox>
 #include <QFrame>

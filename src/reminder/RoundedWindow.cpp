@@ -1,7 +1,7 @@
 // The rounded shape and magenta outline of the reminder windows, and their pictures.
-#include "ui/Shape.h"
+#include "reminder/RoundedWindow.h"
 
-#include "ui/Look.h"
+#include "ui/FormLook.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -11,7 +11,7 @@
 // so the linker keeps them only when something calls their initialiser.
 static void initReminderResources() { Q_INIT_RESOURCE(reminder); }
 
-namespace Shape {
+namespace RoundedWindow {
 
 namespace {
 constexpr int kCorner = 100;
@@ -80,4 +80,4 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
-} // namespace Shape
+} // namespace RoundedWindow

@@ -4,8 +4,8 @@
 
 #include "platform/Cp932.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Inputs.h"
-#include "ui/Mes.h"
+#include "ui/RowEditor.h"
+#include "ui/NoticeWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

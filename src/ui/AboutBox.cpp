@@ -1,6 +1,6 @@
 // The About box: name, version and contact lines on yellow beside a picture.
-#include "ui/About.h"
-#include "ui/Look.h"
+#include "ui/AboutBox.h"
+#include "ui/FormLook.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 // snooze dialog and chooser around it.
 #include "Fakes.h"
 
-#include "reminder/extend.h"
-#include "reminder/info.h"
-#include "reminder/info2.h"
-#include "ui/Shape.h"
+#include "reminder/SnoozeDialog.h"
+#include "reminder/ReminderPopup.h"
+#include "reminder/WatchChooser.h"
+#include "reminder/RoundedWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,8 +109,8 @@ TEST_F(Popup, ShapeIsRoundedWithATwoPixelMagentaOutline) {
 }
 
 TEST(ShapeOutline, IsTheBandAlongTheInsideOfTheShape) {
-    const QRegion shape = Shape::roundedRegion(QSize(410, 170));
-    const QRegion band = Shape::outlineOf(shape);
+    const QRegion shape = RoundedWindow::roundedRegion(QSize(410, 170));
+    const QRegion band = RoundedWindow::outlineOf(shape);
     EXPECT_TRUE((band - shape).isEmpty());
     // Every pixel of the band has an outside pixel within 2 steps, no pixel inside it does.
     for (const QPoint p : {QPoint(0, 85), QPoint(1, 85), QPoint(205, 1), QPoint(409, 85), QPoint(205, 168)})

@@ -1,14 +1,14 @@
 // The reminder popup: names the programme and its channel, plays the sound, offers watch / snooze / skip.
-#include "reminder/info.h"
+#include "reminder/ReminderPopup.h"
 
 #include "platform/Cp932.h"
 #include "platform/SoundService.h"
-#include "reminder/extend.h"
-#include "reminder/info2.h"
+#include "reminder/SnoozeDialog.h"
+#include "reminder/WatchChooser.h"
 #include "schedule/Numbers.h"
 #include "schedule/SettingsFile.h"
-#include "ui/Shape.h"
-#include "ui/Look.h"
+#include "reminder/RoundedWindow.h"
+#include "ui/FormLook.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -36,20 +36,20 @@ QLabel* makeLine(QWidget* parent, const char* name, int top) {
 
 TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent), m_forms(forms), m_services(services) {
-    Shape::setUpReminderWindow(*this, "Form2", 9);
+    RoundedWindow::setUpReminderWindow(*this, "Form2", 9);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(288, 14, 100, 137);
-    Image1->setPixmap(Shape::picture(QStringLiteral("girl-pointing.png")));
+    Image1->setPixmap(RoundedWindow::picture(QStringLiteral("girl-pointing.png")));
 
     // Made after the picture, so a long title runs over it rather than under it.
     Label1 = makeLine(this, "Label1", 40);
     Label2 = makeLine(this, "Label2", 64);
 
-    Button1 = Shape::makeButton(this, "Button1", QStringLiteral("見　る"), QRect(24, 112, 73, 25));
-    Button3 = Shape::makeButton(this, "Button3", QStringLiteral("時間延長"), QRect(120, 112, 65, 25));
-    Button2 = Shape::makeButton(this, "Button2", QStringLiteral("見ない"), QRect(208, 112, 65, 25));
+    Button1 = RoundedWindow::makeButton(this, "Button1", QStringLiteral("見　る"), QRect(24, 112, 73, 25));
+    Button3 = RoundedWindow::makeButton(this, "Button3", QStringLiteral("時間延長"), QRect(120, 112, 65, 25));
+    Button2 = RoundedWindow::makeButton(this, "Button2", QStringLiteral("見ない"), QRect(208, 112, 65, 25));
     setTabOrder(Button1, Button3);
     setTabOrder(Button3, Button2);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -62,7 +62,7 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
-    Shape::applyRounded(*this);
+    RoundedWindow::applyRounded(*this);
 }
 
 void TForm2::Show() {
@@ -93,7 +93,7 @@ void TForm2::FormShow() {
 
 void TForm2::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    Shape::paintOutline(*this);
+    RoundedWindow::paintOutline(*this);
 }
 
 bool TForm2::event(QEvent* event) {

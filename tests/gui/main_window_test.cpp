@@ -3,12 +3,12 @@
 #include "Fakes.h"
 
 #include "platform/Cp932.h"
-#include "ui/About.h"
+#include "ui/AboutBox.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Help.h"
+#include "ui/HelpKey.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
-#include "ui/main.h"
+#include "ui/MainWindow.h"
 
 #include <QDir>
 #include <QFile>

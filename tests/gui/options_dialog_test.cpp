@@ -4,9 +4,9 @@
 #include "TempDir.h"
 
 #include "platform/Cp932.h"
-#include "ui/Config.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/main.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

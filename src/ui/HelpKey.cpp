@@ -1,5 +1,5 @@
 // The F1 key: opens the help topic of the focused control, or of its nearest parent with one.
-#include "ui/Help.h"
+#include "ui/HelpKey.h"
 
 #include "platform/HelpService.h"
 

@@ -1,5 +1,5 @@
 // Start-up: the single-instance lock, the real backends, the eight windows in order, the loop.
-#include "app/App.h"
+#include "app/Startup.h"
 
 #include "app/TaskbarHint.h"
 #include "platform/Clock.h"
@@ -12,18 +12,18 @@
 #include "platform/SessionWatch.h"
 #include "platform/ShellService.h"
 #include "platform/SoundService.h"
-#include "reminder/extend.h"
-#include "reminder/info.h"
-#include "reminder/info2.h"
+#include "reminder/SnoozeDialog.h"
+#include "reminder/ReminderPopup.h"
+#include "reminder/WatchChooser.h"
 #include "schedule/SettingsFile.h"
-#include "ui/About.h"
-#include "ui/Config.h"
+#include "ui/AboutBox.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Forms.h"
-#include "ui/Help.h"
-#include "ui/Inputs.h"
-#include "ui/Mes.h"
-#include "ui/main.h"
+#include "ui/HelpKey.h"
+#include "ui/RowEditor.h"
+#include "ui/NoticeWindow.h"
+#include "ui/MainWindow.h"
 
 #include <QFont>
 #include <QIcon>

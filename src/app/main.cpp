@@ -1,4 +1,4 @@
 // Program entry.
-#include "app/App.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv) { return runTivoket(argc, argv); }
