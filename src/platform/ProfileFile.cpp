@@ -1,19 +1,17 @@
-// The profile-file reader and writer: the Windows INI conventions over raw bytes, and
-// atomic, durable replacement of the file on every write.
+// The profile-file reader and writer: the Windows INI conventions over raw bytes.
 #include "platform/ProfileFile.h"
+
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
-#include <deque>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <limits.h>
+#include <deque>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,116 +328,13 @@ private:
     int m_slotBits = 4;
 };
 
-QByteArray nativePath(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readWhole(const QByteArray& path, QByteArray& out) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ReadResult::Failed;
-    }
-    // One byte more than the size, so that a single read normally reaches the end.
-    out.resize(static_cast<qsizetype>(st.st_size) + 1);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == out.size())
-            out.resize(got + 4096); // the file may have grown since fstat
-        const ssize_t n = ::read(fd, out.data() + got, static_cast<std::size_t>(out.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    out.resize(got);
-    return ReadResult::Ok;
-}
-
-bool writeFully(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The file a write replaces (a symbolic link's target, so that the link stays a link) and
-// whether it exists; st receives its status.
-QByteArray targetPath(const QByteArray& path, struct stat& st, bool& exists) {
-    exists = ::lstat(path.constData(), &st) == 0;
-    if (!exists || !S_ISLNK(st.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    const QByteArray target = ::realpath(path.constData(), resolved) ? QByteArray(resolved) : path;
-    exists = ::stat(target.constData(), &st) == 0;
-    return target;
-}
-
-// Replaces the file at target with content through a temporary file in the same folder.
-bool replaceFile(const QByteArray& target, const QByteArray& content, const struct stat* old) {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder =
-        slash > 0 ? target.first(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
-    const QByteArray base = slash >= 0 ? target.sliced(slash + 1) : target;
-
-    // The process id names the temporary file, so that repeated saves reuse one name (a cheap
-    // lookup); a leftover of another process under that name makes way for a random one.
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        const quint64 tag = attempt == 0 ? quint64(::getpid()) : QRandomGenerator::global()->generate64();
-        temp = folder + "/." + base + ".tmp-" + QByteArray::number(tag, 36);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = writeFully(fd, content);
-    if (ok && old)
-        ok = ::fchmod(fd, old->st_mode & 07777) == 0;
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    // The folder is not synced: until the file system commits the rename, a crash leaves the
-    // old complete file, never a mix.
-    return true;
-}
-
 } // namespace
 
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
 
 std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QByteArray& key) const {
     QByteArray content;
-    if (readWhole(nativePath(m_path), content) != ReadResult::Ok)
+    if (AtomicFile::readWhole(AtomicFile::nativePath(m_path), content) != AtomicFile::ReadResult::Ok)
         return std::nullopt;
     return readFrom(content, section, key);
 }
@@ -453,14 +348,14 @@ bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
         return true;
     struct stat st {};
     bool exists = false;
-    const QByteArray target = targetPath(nativePath(m_path), st, exists);
+    const QByteArray target = AtomicFile::targetPath(AtomicFile::nativePath(m_path), st, exists);
 
     QByteArray content;
     if (exists) {
         // rename() would replace a read-only file in a writable folder; refuse it here.
         if (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0)
             return false;
-        if (readWhole(target, content) != ReadResult::Ok)
+        if (AtomicFile::readWhole(target, content) != AtomicFile::ReadResult::Ok)
             return false; // writing without the old content would lose it
     } else {
         if (errno != ENOENT)
@@ -472,7 +367,7 @@ bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
     }
 
     applyAllTo(content, entries);
-    return replaceFile(target, content, exists ? &st : nullptr);
+    return AtomicFile::replace(target, content, exists ? &st : nullptr);
 }
 
 std::optional<QByteArray> ProfileFile::readFrom(const QByteArray& content, const QByteArray& section,

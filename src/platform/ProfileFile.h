@@ -1,7 +1,7 @@
 // The Windows profile-file (INI) reader and writer over raw CP932 bytes.
 //
 // Sections and keys match without regard to ASCII case; the first match wins. Reads open
-// the file every time (no caching). Writes replace the whole file atomically: a temporary
+// the file every time (no caching). Writes replace the whole file atomically (AtomicFile): a temporary
 // file in the same folder, flushed to disk, the old permissions kept, renamed over.
 #pragma once
 
