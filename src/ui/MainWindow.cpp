@@ -13,25 +13,19 @@
 #include "schedule/SettingsFile.h"
 #include "schedule/Sort.h"
 #include "ui/AboutBox.h"
-#include "ui/OptionsDialog.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/FormLook.h"
+#include "ui/OptionsDialog.h"
 #include "ui/RowEditor.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
-#include "ui/FormLook.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyleOptionFocusRect>
-#include <QStyledItemDelegate>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -42,83 +36,6 @@ namespace {
 
 constexpr int ClientWidth = 444;
 constexpr int ClientHeight = 215;
-constexpr int GridLineWidth = 2;
-
-// Paints a cell in the classic string-grid look: text 2 pixels in from the
-// top left, clipped rather than shortened with an ellipsis; the header row in the button
-// face colour; the selected cell highlighted while the grid is not focused and framed
-// while it is; a grid line GridLineWidth pixels wide on the right and bottom of every cell.
-class GridCellDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const QRect cell = option.rect;
-        const QRect inner = cell.adjusted(0, 0, -GridLineWidth, -GridLineWidth);
-        const bool selected = option.state.testFlag(QStyle::State_Selected) && index.row() > 0;
-        const bool focused = option.state.testFlag(QStyle::State_HasFocus);
-        QColor background = option.palette.color(QPalette::Base);
-        QColor text = option.palette.color(QPalette::Text);
-        if (index.row() == 0) {
-            background = option.palette.color(QPalette::Button);
-            text = option.palette.color(QPalette::ButtonText);
-        } else if (selected && !focused) {
-            background = option.palette.color(QPalette::Highlight);
-            text = option.palette.color(QPalette::HighlightedText);
-        }
-        painter->save();
-        painter->fillRect(inner, background);
-        painter->setClipRect(inner);
-        painter->setFont(option.font);
-        painter->setPen(text);
-        painter->drawText(inner.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
-        painter->restore();
-        if (selected && focused) {
-            QStyleOptionFocusRect frame;
-            frame.QStyleOption::operator=(option);
-            frame.rect = inner;
-            frame.backgroundColor = background;
-            QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter);
-        }
-        const QColor line(192, 192, 192);
-        painter->fillRect(QRect(cell.right() - GridLineWidth + 1, cell.top(), GridLineWidth, cell.height()),
-                          line);
-        painter->fillRect(QRect(cell.left(), cell.bottom() - GridLineWidth + 1, cell.width(), GridLineWidth),
-                          line);
-    }
-};
-
-// Narrow tabs, so that all nine fit the window's width.
-class NarrowTabsStyle final : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-        if (metric == PM_TabBarTabHSpace)
-            return 12;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-struct GridLook {
-    std::vector<int> widths;
-    int rowHeight;
-    int fontPixels;
-};
-
-GridLook lookOf(ListKind kind) {
-    switch (kind) {
-    case ListKind::Weekly:
-        return {{34, 27, 28, 263, 53}, 22, 16};
-    case ListKind::Special:
-        return {{21, 24, 21, 21, 266, 50}, 18, 12};
-    case ListKind::Everyday:
-        break;
-    }
-    return {{21, 20, 28, 21, 22, 239, 50}, 18, 12};
-}
-
 QPushButton* pictureButton(QWidget* parent, const char* name, int x, const QString& hint) {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -203,9 +120,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 41, ClientWidth, ClientHeight - 41);
     PageControl1->setProperty("HelpContext", 6);
-    auto* tabsStyle = new NarrowTabsStyle(QApplication::style()->name());
-    tabsStyle->setParent(PageControl1);
-    PageControl1->tabBar()->setStyle(tabsStyle);
+    StringGrid::useNarrowTabs(PageControl1);
     for (ListNo n = FirstList; n <= LastList; ++n) {
         auto* sheet = new QWidget;
         sheet->setObjectName(QStringLiteral("TabSheet%1").arg(n));
@@ -214,27 +129,13 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         PageControl1->addTab(sheet, QString::fromLatin1(tabCaptionOf(n)));
 
         ScheduleList& list = m_schedule.list(n);
-        const GridLook look = lookOf(list.kind());
         auto* grid = new StringGrid(sheet);
         grid->setObjectName(QStringLiteral("StringGrid%1").arg(n));
         grid->Tag = static_cast<int>(list.kind());
         grid->setGeometry(0, 0, 436, 147);
-        grid->setFont(formFont(look.fontPixels));
         grid->setToolTip(QStringLiteral("クリックして編集"));
-        grid->setShowGrid(false);
-        grid->setItemDelegate(new GridCellDelegate(grid));
-        grid->setWordWrap(false);
-        setColour(grid, QPalette::Base, grid->palette().color(QPalette::HighlightedText));
         grid->setList(&list);
-        QHeaderView* columns = grid->horizontalHeader();
-        columns->setMinimumSectionSize(1);
-        columns->setSectionResizeMode(QHeaderView::Fixed);
-        for (int c = 0; c < static_cast<int>(look.widths.size()); ++c)
-            columns->resizeSection(c, look.widths[static_cast<size_t>(c)] + GridLineWidth);
-        QHeaderView* rows = grid->verticalHeader();
-        rows->setMinimumSectionSize(1);
-        rows->setSectionResizeMode(QHeaderView::Fixed);
-        rows->setDefaultSectionSize(look.rowHeight + GridLineWidth);
+        grid->applyLook(list.kind());
         if (n == FirstList)
             grid->setTabMovesBetweenCells(false);
         connect(grid, &StringGrid::Click, this, &TForm1::StringGrid1Click);

@@ -1,16 +1,101 @@
-// Grid behaviour: row 0 is shown as a fixed strip and can never become current; clicks on data
-// cells and keyboard moves of the current cell raise Click.
+// Grid behaviour and look: row 0 is shown as a fixed strip and can never become current; clicks
+// on data cells and keyboard moves of the current cell raise Click; cells paint in the classic
+// string-grid look.
 #include "ui/StringGrid.h"
 
 #include "schedule/ScheduleList.h"
+#include "ui/FormLook.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
+
+constexpr int GridLineWidth = 2;
+
+// Paints a cell in the classic string-grid look: text 2 pixels in from the
+// top left, clipped rather than shortened with an ellipsis; the header row in the button
+// face colour; the selected cell highlighted while the grid is not focused and framed
+// while it is; a grid line GridLineWidth pixels wide on the right and bottom of every cell.
+class GridCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QRect cell = option.rect;
+        const QRect inner = cell.adjusted(0, 0, -GridLineWidth, -GridLineWidth);
+        const bool selected = option.state.testFlag(QStyle::State_Selected) && index.row() > 0;
+        const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+        QColor background = option.palette.color(QPalette::Base);
+        QColor text = option.palette.color(QPalette::Text);
+        if (index.row() == 0) {
+            background = option.palette.color(QPalette::Button);
+            text = option.palette.color(QPalette::ButtonText);
+        } else if (selected && !focused) {
+            background = option.palette.color(QPalette::Highlight);
+            text = option.palette.color(QPalette::HighlightedText);
+        }
+        painter->save();
+        painter->fillRect(inner, background);
+        painter->setClipRect(inner);
+        painter->setFont(option.font);
+        painter->setPen(text);
+        painter->drawText(inner.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+        if (selected && focused) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(option);
+            frame.rect = inner;
+            frame.backgroundColor = background;
+            QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter);
+        }
+        const QColor line(192, 192, 192);
+        painter->fillRect(QRect(cell.right() - GridLineWidth + 1, cell.top(), GridLineWidth, cell.height()),
+                          line);
+        painter->fillRect(QRect(cell.left(), cell.bottom() - GridLineWidth + 1, cell.width(), GridLineWidth),
+                          line);
+    }
+};
+
+// Narrow tabs, so that all nine fit the window's width.
+class NarrowTabsStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace)
+            return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+struct GridLook {
+    std::vector<int> widths;
+    int rowHeight;
+    int fontPixels;
+};
+
+GridLook lookOf(ListKind kind) {
+    switch (kind) {
+    case ListKind::Weekly:
+        return {{34, 27, 28, 263, 53}, 22, 16};
+    case ListKind::Special:
+        return {{21, 24, 21, 21, 266, 50}, 18, 12};
+    case ListKind::Everyday:
+        break;
+    }
+    return {{21, 20, 28, 21, 22, 239, 50}, 18, 12};
+}
 
 // The horizontal header of the view, showing model row 0 as cells instead of header sections.
 // Its height is the height of a data row.
@@ -58,6 +143,30 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabKeyNavigation(true);
+}
+
+void StringGrid::applyLook(ListKind kind) {
+    const GridLook look = lookOf(kind);
+    setFont(formFont(look.fontPixels));
+    setShowGrid(false);
+    setItemDelegate(new GridCellDelegate(this));
+    setWordWrap(false);
+    setColour(this, QPalette::Base, palette().color(QPalette::HighlightedText));
+    QHeaderView* columns = horizontalHeader();
+    columns->setMinimumSectionSize(1);
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < static_cast<int>(look.widths.size()); ++c)
+        columns->resizeSection(c, look.widths[static_cast<size_t>(c)] + GridLineWidth);
+    QHeaderView* rows = verticalHeader();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(look.rowHeight + GridLineWidth);
+}
+
+void StringGrid::useNarrowTabs(QTabWidget* tabs) {
+    auto* style = new NarrowTabsStyle(QApplication::style()->name());
+    style->setParent(tabs);
+    tabs->tabBar()->setStyle(style);
 }
 
 void StringGrid::setList(ScheduleList* list) {

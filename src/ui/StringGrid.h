@@ -6,7 +6,11 @@
 // never become the current row, and a click on it raises nothing.
 #pragma once
 
+#include "schedule/ScheduleTypes.h"
+
 #include <QTableView>
+
+class QTabWidget;
 
 class ScheduleList;
 
@@ -19,6 +23,12 @@ public:
     int Tag = 0;
 
     void setList(ScheduleList* list);
+    // The classic string-grid look of a list kind: cell painting, font, column widths and
+    // row height. Called after setList, as the widths apply to the list's columns.
+    void applyLook(ListKind kind);
+
+    // Narrow tabs for the page control that holds the grids, so that all nine fit its width.
+    static void useNarrowTabs(QTabWidget* tabs);
     ScheduleList* list() const { return m_list; }
 
     // Whether Tab moves between cells (true) or moves the focus out of the grid.
