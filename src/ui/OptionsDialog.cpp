@@ -16,14 +16,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QSignalBlocker>
 
 #include <limits>
 
 // Outside any namespace: the resource initialiser has external linkage.
-static void initConfigResources() { Q_INIT_RESOURCE(config); }
+static void initConfigResources() {
+    Q_INIT_RESOURCE(config);
+}
 
 namespace {
 
@@ -88,70 +90,6 @@ QLabel* greenNote(QWidget* parent, const char* name, const QString& text, QRect 
 
 } // namespace
 
-Cp932Edit::Cp932Edit(QWidget* parent)
-    : QLineEdit(parent), m_text(std::numeric_limits<int>::max()) {  // a path has no byte limit
-    // Connected before any user of the field, so that they all see the change taken.
-    connect(this, &QLineEdit::textChanged, this, &Cp932Edit::takeChange);
-}
-
-void Cp932Edit::setBytes(const QByteArray& bytes) {
-    m_text.load(bytes);
-    setText(m_text.text());
-}
-
-QByteArray Cp932Edit::bytes() const {
-    if (text() == m_text.text())
-        return m_text.bytes();
-    return Cp932::encode(text()).value_or(QByteArray());  // never expected: every change is taken
-}
-
-void Cp932Edit::takeChange() {
-    const QString shown = text();
-    if (shown == m_text.text() || m_text.edit(shown))
-        return;
-    const QSignalBlocker quiet(this);  // the text that stands was seen already
-    setText(m_text.text());
-    setCursorPosition(m_text.cursor());
-}
-
-UpDown::UpDown(QLineEdit* associate, int min, int max, QWidget* parent)
-    : QWidget(parent), m_associate(associate), m_min(min), m_max(max), m_position(min),
-      m_up(new QToolButton(this)), m_down(new QToolButton(this)) {
-    m_up->setObjectName(QStringLiteral("up"));
-    m_down->setObjectName(QStringLiteral("down"));
-    m_up->setArrowType(Qt::UpArrow);
-    m_down->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {m_up, m_down}) {
-        b->setAutoRepeat(true);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-    connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
-    connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
-    m_associate->installEventFilter(this);
-}
-
-void UpDown::step(int delta) {
-    // The field may have been typed into since the last step: start from what it shows.
-    const QByteArray shown = Cp932::encode(m_associate->text()).value_or(QByteArray());
-    const int typed = Numbers::toIntDef(shown, m_position);
-    if (typed >= m_min && typed <= m_max)
-        m_position = typed;
-    const int span = m_max - m_min + 1;
-    m_position = m_min + ((m_position - m_min + delta) % span + span) % span;
-    m_associate->setText(QString::number(m_position));
-}
-
-bool UpDown::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_associate && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            step(key == Qt::Key_Up ? 1 : -1);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
@@ -171,7 +109,8 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     BitBtn1 = button(Panel1, "BitBtn1", QStringLiteral("  Ｏ   Ｋ"), {72, 8, 105, 25}, QStringLiteral("ok"));
     BitBtn1->setToolTip(QStringLiteral("オプションデータを更新して窓を閉じます。"));
     BitBtn1->setProperty("HelpContext", HelpTopic);
-    BitBtn2 = button(Panel1, "BitBtn2", QStringLiteral("Ｃａｎｃｅｌ"), {248, 8, 105, 25}, QStringLiteral("cancel"));
+    BitBtn2 = button(Panel1, "BitBtn2", QStringLiteral("Ｃａｎｃｅｌ"), {248, 8, 105, 25},
+                     QStringLiteral("cancel"));
     BitBtn2->setToolTip(QStringLiteral("オプションデータを更新しないで窓を閉じます。"));
     BitBtn2->setProperty("HelpContext", HelpTopic);
 
@@ -219,9 +158,11 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
 
     // WAVE: the sound played with a reminder.
     Panel6 = groupPanel(TabSheet2, "Panel6", {8, 8, 401, 129});
-    Panel7 = heading(Panel6, "Panel7", QStringLiteral("お知らせ時に鳴らすWAVEファイルの指定"), {88, 16, 233, 25}, 12);
+    Panel7 = heading(Panel6, "Panel7", QStringLiteral("お知らせ時に鳴らすWAVEファイルの指定"),
+                     {88, 16, 233, 25}, 12);
     BitBtn5 = button(Panel6, "BitBtn5", QStringLiteral("試聴"), {208, 48, 75, 20}, QStringLiteral("listen"));
-    BitBtn4 = button(Panel6, "BitBtn4", QStringLiteral("参照"), {312, 48, 65, 20}, QStringLiteral("browse-wave"));
+    BitBtn4 =
+        button(Panel6, "BitBtn4", QStringLiteral("参照"), {312, 48, 65, 20}, QStringLiteral("browse-wave"));
     BitBtn4->setToolTip(QStringLiteral("ＷＡＶＥファイルの参照"));
     Edit142 = new Cp932Edit(Panel6);
     Edit142->setObjectName(QStringLiteral("Edit142"));
@@ -233,9 +174,12 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     // TV viewer: the program started from a reminder.
     Panel8 = groupPanel(TabSheet3, "Panel8", {8, 8, 401, 129});
     Panel8->setProperty("HelpContext", HelpTopic);
-    Panel9 = heading(Panel8, "Panel9", QStringLiteral("お知らせ時に起動するＴＶ再生ソフト"), {88, 16, 233, 25}, 12);
-    BitBtn6 = button(Panel8, "BitBtn6", QStringLiteral("起動試験"), {208, 48, 91, 20}, QStringLiteral("start"));
-    BitBtn3 = button(Panel8, "BitBtn3", QStringLiteral("参照"), {312, 48, 65, 20}, QStringLiteral("browse-program"));
+    Panel9 = heading(Panel8, "Panel9", QStringLiteral("お知らせ時に起動するＴＶ再生ソフト"),
+                     {88, 16, 233, 25}, 12);
+    BitBtn6 =
+        button(Panel8, "BitBtn6", QStringLiteral("起動試験"), {208, 48, 91, 20}, QStringLiteral("start"));
+    BitBtn3 = button(Panel8, "BitBtn3", QStringLiteral("参照"), {312, 48, 65, 20},
+                     QStringLiteral("browse-program"));
     BitBtn3->setToolTip(QStringLiteral("起動ファイルの参照"));
     Edit1 = new Cp932Edit(Panel8);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -243,8 +187,10 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Edit1->setAttribute(Qt::WA_InputMethodEnabled, false);
     CheckBox3 = checkBox(Panel8, "CheckBox3", QStringLiteral("起動しない"), {304, 104, 81, 17},
                          QStringLiteral("プログラムを起動しない時はチェックして下さい。"));
-    Label1 = greenNote(Panel8, "Label1", QStringLiteral("※ テレビチューナー内臓のマシンをお使いの方は、"), {16, 96, 281, 14});
-    Label2 = greenNote(Panel8, "Label2", QStringLiteral("ここに ＴＶ再生ソフト を指定してください。"), {32, 112, 249, 12});
+    Label1 = greenNote(Panel8, "Label1", QStringLiteral("※ テレビチューナー内臓のマシンをお使いの方は、"),
+                       {16, 96, 281, 14});
+    Label2 = greenNote(Panel8, "Label2", QStringLiteral("ここに ＴＶ再生ソフト を指定してください。"),
+                       {32, 112, 249, 12});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm5::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm5::BitBtn2Click);
@@ -276,9 +222,11 @@ void TForm5::SaveIniFile() {
     batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("StartUp"), CheckBox2->isChecked());
     batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Wave"), wave);
     // The switches are off switches: without a file there is nothing to play or start.
-    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("WavOnOff"), wave.isEmpty() || CheckBox1->isChecked());
+    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("WavOnOff"),
+                    wave.isEmpty() || CheckBox1->isChecked());
     batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Prg"), program);
-    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("PrgOnOff"), program.isEmpty() || CheckBox3->isChecked());
+    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("PrgOnOff"),
+                    program.isEmpty() || CheckBox3->isChecked());
     m_services.settings.commit(batch);
 }
 
@@ -292,7 +240,9 @@ void TForm5::BitBtn1Click() {
         close();
 }
 
-void TForm5::BitBtn2Click() { close(); }
+void TForm5::BitBtn2Click() {
+    close();
+}
 
 void TForm5::FormClose() {
     SettingsFile::Batch batch;
@@ -325,7 +275,8 @@ void TForm5::Edit141Change() {
 
 void TForm5::BitBtn3Click() {
     // Programs on Linux mostly have no extension, so every file is offered beside .exe and .com.
-    browse(Edit1, QStringLiteral("起動するプログラムファイルの指定"), QStringLiteral("プログラムファイル|*.exe;*.com;*"));
+    browse(Edit1, QStringLiteral("起動するプログラムファイルの指定"),
+           QStringLiteral("プログラムファイル|*.exe;*.com;*"));
 }
 
 void TForm5::BitBtn5Click() {
@@ -346,7 +297,9 @@ void TForm5::BitBtn6Click() {
     m_services.shell.open(program);
 }
 
-void TForm5::reject() { close(); }
+void TForm5::reject() {
+    close();
+}
 
 void TForm5::closeEvent(QCloseEvent* event) {
     // The window must stay closable when the settings file cannot be written.
@@ -370,7 +323,8 @@ void TForm5::browse(Cp932Edit* field, const QString& title, const QString& filte
         return;
     if (!Cp932::encode(*file)) {
         m_services.dialogs.information(
-            this, QStringLiteral("このファイルのパスには設定ファイルに保存できない文字が含まれています。\n%1").arg(*file));
+            this, QStringLiteral("このファイルのパスには設定ファイルに保存できない文字が含まれています。\n%1")
+                      .arg(*file));
         return;
     }
     field->setText(*file);

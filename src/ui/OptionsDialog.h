@@ -6,64 +6,18 @@
 #pragma once
 
 #include "platform/Services.h"
-#include "schedule/FieldRules.h"
+#include "ui/Cp932Edit.h"
 #include "ui/Forms.h"
+#include "ui/UpDown.h"
 
 #include <QByteArray>
 #include <QDialog>
-#include <QLineEdit>
 
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QToolButton;
-
-// A text field whose text is a CP932 byte string, kept by the same FieldText as the row
-// editor's fields. Characters CP932 cannot hold are refused as they are typed, pasted or set;
-// every character the user did not change keeps its original bytes, even bytes that are not
-// valid CP932, so such a text stays editable around them.
-class Cp932Edit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit Cp932Edit(QWidget* parent = nullptr);
-
-    void setBytes(const QByteArray& bytes);
-    QByteArray bytes() const;
-
-private:
-    // Called on every change of the text: takes it, or puts back what stands.
-    void takeChange();
-
-    FieldText m_text;
-};
-
-// The up-down arrow pair attached to a number field: each step reads the field's number,
-// moves it by one within Min..Max, wrapping at both ends, and writes it back into the field.
-// The Up and Down keys in the field step it as well.
-class UpDown : public QWidget {
-    Q_OBJECT
-public:
-    UpDown(QLineEdit* associate, int min, int max, QWidget* parent = nullptr);
-
-    int position() const { return m_position; }
-    void step(int delta);
-
-    QToolButton* upButton() const { return m_up; }
-    QToolButton* downButton() const { return m_down; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QLineEdit* m_associate;
-    int m_min;
-    int m_max;
-    int m_position;
-    QToolButton* m_up;
-    QToolButton* m_down;
-};
 
 class TForm5 : public QDialog {
     Q_OBJECT
@@ -74,31 +28,31 @@ public:
     void setVisible(bool visible) override;
 
     // Components, named as they are found by objectName.
-    QFrame* Panel1 = nullptr;  // top bar
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // Cancel
+    QFrame* Panel1 = nullptr;       // top bar
+    QPushButton* BitBtn1 = nullptr; // OK
+    QPushButton* BitBtn2 = nullptr; // Cancel
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
     QWidget* TabSheet3 = nullptr;
-    QFrame* Panel2 = nullptr;  // advance-notice group
-    QLabel* Panel3 = nullptr;  // its heading
+    QFrame* Panel2 = nullptr; // advance-notice group
+    QLabel* Panel3 = nullptr; // its heading
     Cp932Edit* Edit141 = nullptr;
     UpDown* UpDown1 = nullptr;
     QLabel* Label30 = nullptr;
-    QFrame* Panel4 = nullptr;  // start-up group
+    QFrame* Panel4 = nullptr; // start-up group
     QLabel* Panel5 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
-    QFrame* Panel6 = nullptr;  // WAVE group
+    QFrame* Panel6 = nullptr; // WAVE group
     QLabel* Panel7 = nullptr;
-    QPushButton* BitBtn5 = nullptr;  // test play
-    QPushButton* BitBtn4 = nullptr;  // browse WAVE
+    QPushButton* BitBtn5 = nullptr; // test play
+    QPushButton* BitBtn4 = nullptr; // browse WAVE
     Cp932Edit* Edit142 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    QFrame* Panel8 = nullptr;  // TV viewer group
+    QFrame* Panel8 = nullptr; // TV viewer group
     QLabel* Panel9 = nullptr;
-    QPushButton* BitBtn6 = nullptr;  // test start
-    QPushButton* BitBtn3 = nullptr;  // browse program
+    QPushButton* BitBtn6 = nullptr; // test start
+    QPushButton* BitBtn3 = nullptr; // browse program
     Cp932Edit* Edit1 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
     QLabel* Label1 = nullptr;

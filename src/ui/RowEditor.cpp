@@ -4,8 +4,8 @@
 #include "platform/Dialogs.h"
 #include "schedule/SettingsFile.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/NoticeWindow.h"
 #include "ui/FormLook.h"
+#include "ui/NoticeWindow.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -73,15 +73,14 @@ QStringList numbers(int from, int to) {
 
 TForm4::TForm4(Forms& forms, Services& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_forms(forms),
-      m_services(services),
-      m_controls{{{Field::ap, nullptr, nullptr, FieldText(FieldRules::byteLimit(Field::ap))},
-                  {Field::hh, nullptr, nullptr, FieldText(FieldRules::byteLimit(Field::hh))},
-                  {Field::mm, nullptr, nullptr, FieldText(FieldRules::byteLimit(Field::mm))},
-                  {Field::ti, nullptr, nullptr, FieldText(FieldRules::byteLimit(Field::ti))},
-                  {Field::ch, nullptr, nullptr, FieldText(FieldRules::byteLimit(Field::ch))},
-                  {Field::da, nullptr, nullptr, FieldText(FieldRules::byteLimit(Field::da))},
-                  {Field::fr, nullptr, nullptr, FieldText(FieldRules::byteLimit(Field::fr))},
-                  {Field::en, nullptr, nullptr, FieldText(FieldRules::byteLimit(Field::en))}}} {
+      m_services(services), m_controls{{{Field::ap, nullptr, Cp932Field(FieldRules::byteLimit(Field::ap))},
+                                        {Field::hh, nullptr, Cp932Field(FieldRules::byteLimit(Field::hh))},
+                                        {Field::mm, nullptr, Cp932Field(FieldRules::byteLimit(Field::mm))},
+                                        {Field::ti, nullptr, Cp932Field(FieldRules::byteLimit(Field::ti))},
+                                        {Field::ch, nullptr, Cp932Field(FieldRules::byteLimit(Field::ch))},
+                                        {Field::da, nullptr, Cp932Field(FieldRules::byteLimit(Field::da))},
+                                        {Field::fr, nullptr, Cp932Field(FieldRules::byteLimit(Field::fr))},
+                                        {Field::en, nullptr, Cp932Field(FieldRules::byteLimit(Field::en))}}} {
     build();
     FormCreate();
 }
@@ -154,11 +153,11 @@ void TForm4::build() {
     control(Field::da).box = ComboBox4;
     control(Field::fr).box = ComboBox5;
     control(Field::en).box = ComboBox6;
-    control(Field::ti).edit = Edit1;
-    control(Field::ch).edit = Edit2;
+    control(Field::ti).text.attach(Edit1);
+    control(Field::ch).text.attach(Edit2);
     for (Control& c : m_controls) {
         if (c.box)
-            c.edit = c.box->lineEdit();
+            c.text.attach(c.box->lineEdit());
     }
 
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm4::ComboBox1Change);
@@ -173,8 +172,8 @@ void TForm4::build() {
     connect(ComboBox4, &QComboBox::activated, this, &TForm4::ComboBox4Change);
     connect(ComboBox5, &QComboBox::activated, this, &TForm4::ComboBox5Change);
     connect(ComboBox6, &QComboBox::activated, this, &TForm4::ComboBox6Change);
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { takeEdit(control(Field::ti)); });
-    connect(Edit2, &QLineEdit::textEdited, this, [this] { takeEdit(control(Field::ch)); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { control(Field::ti).text.take(); });
+    connect(Edit2, &QLineEdit::textEdited, this, [this] { control(Field::ch).text.take(); });
 
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
@@ -269,34 +268,22 @@ void TForm4::arrange() {
 }
 
 void TForm4::setControl(Control& c, const QByteArray& bytes) {
-    c.text.load(bytes);
     if (c.box)
         c.box->setCurrentIndex(-1);
-    c.edit->setText(c.text.text());
-    c.edit->setCursorPosition(0);
+    c.text.load(bytes);
+    c.text.edit()->setCursorPosition(0);
 }
 
 void TForm4::clearControl(Field field) {
     Control& c = control(field);
-    c.text.clear();
     if (c.box)
         c.box->setCurrentIndex(-1);
-    c.edit->clear();
-}
-
-void TForm4::takeEdit(Control& c) {
-    const QString shown = c.edit->text();
-    if (shown == c.text.text())
-        return;
-    if (!c.text.edit(shown)) {
-        c.edit->setText(c.text.text());
-        c.edit->setCursorPosition(c.text.cursor());
-    }
+    c.text.clear();
 }
 
 void TForm4::checkBox(Field field) {
     Control& c = control(field);
-    takeEdit(c);
+    c.text.take();
     if (!FieldRules::passes(field, c.text.text()))
         clearControl(field);
 }
@@ -322,7 +309,7 @@ void TForm4::ComboBox3Change() {
 
 void TForm4::Button1Click() {
     for (Control& c : m_controls)
-        takeEdit(c);
+        c.text.take();
     const bool taken =
         FieldRules::acceptsRow(ListNo, [this](Field f) { return !control(f).text.text().isEmpty(); });
     if (!taken) {

@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "schedule/FieldRules.h"
 #include "schedule/ScheduleTypes.h"
+#include "ui/Cp932Edit.h"
 #include "ui/Forms.h"
 
 #include <QByteArray>
@@ -85,15 +86,12 @@ private:
     // The eight controls in hand-over order: ap hh mm ti ch da fr en.
     struct Control {
         Field field;
-        QLineEdit* edit;
         QComboBox* box; // null for Edit1 and Edit2
-        FieldText text;
+        Cp932Field text;
     };
     Control& control(Field field);
     void build();
     void arrange();
-    // Takes the user's change of a control's text under its byte and character rules.
-    void takeEdit(Control& c);
     // Takes the change, then empties the box when its text fails the field's check.
     void checkBox(Field field);
     void setControl(Control& c, const QByteArray& bytes);
