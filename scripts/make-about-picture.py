@@ -1,64 +1,18 @@
 #!/usr/bin/env python3
 """Draws the About box picture (120 x 150): a cheerful TV set with a face, antennas and legs.
 
-Standard library only (zlib for the PNG). Each pixel is sampled 4 x 4 times against simple
-shapes, painted back to front, so the edges come out smooth. Run from the repository root:
+Standard library only (the shapes and the PNG writer are shared, in pictures.py). Each pixel is
+sampled 4 x 4 times against simple shapes, painted back to front, so the edges come out smooth.
+Run from the repository root:
 
     python3 scripts/make-about-picture.py resources/about/ProgramIcon.png
 """
-import math
-import struct
 import sys
-import zlib
+
+from pictures import circle, ellipse, minus, round_rect, sample_points, segment, union, write_png
 
 W, H = 120, 150
 SS = 4  # samples per pixel along each axis
-
-
-def rounded_rect(x0, y0, x1, y1, r):
-    def inside(x, y):
-        cx = min(max(x, x0 + r), x1 - r)
-        cy = min(max(y, y0 + r), y1 - r)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r and x0 <= x <= x1 and y0 <= y <= y1
-    return inside
-
-
-def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def ellipse(cx, cy, rx, ry):
-    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
-
-
-def segment(ax, ay, bx, by, half_width):
-    dx, dy = bx - ax, by - ay
-    length2 = dx * dx + dy * dy
-
-    def inside(x, y):
-        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
-        px, py = ax + t * dx, ay + t * dy
-        return (x - px) ** 2 + (y - py) ** 2 <= half_width * half_width
-    return inside
-
-
-def arc(cx, cy, r, half_width, start_deg, end_deg):
-    """A thick arc; angles in degrees, 0 = right, 90 = down (screen coordinates)."""
-    def inside(x, y):
-        d = math.hypot(x - cx, y - cy)
-        if abs(d - r) > half_width:
-            return False
-        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
-        return start_deg <= a <= end_deg
-    return inside
-
-
-def union(*shapes):
-    return lambda x, y: any(s(x, y) for s in shapes)
-
-
-def minus(a, b):
-    return lambda x, y: a(x, y) and not b(x, y)
 
 
 def outline(shape, grow):
@@ -71,8 +25,8 @@ def outline(shape, grow):
 INK = (40, 30, 30)
 SKY_TOP, SKY_BOTTOM = (120, 200, 255), (255, 250, 205)
 
-body = rounded_rect(12, 38, 104, 112, 14)
-screen = rounded_rect(22, 47, 82, 100, 9)
+body = round_rect(12, 38, 104, 112, 14)
+screen = round_rect(22, 47, 82, 100, 9)
 knob1 = circle(93, 56, 5)
 knob2 = circle(93, 72, 5)
 speaker = union(*[segment(88, y, 98, y, 1.2) for y in (86, 91, 96)])
@@ -145,32 +99,20 @@ BOXES = [bounding_box(shape) for shape, _ in LAYERS]
 def pixel(px, py):
     layers = [layer for layer, (x0, y0, x1, y1) in zip(LAYERS, BOXES) if x0 <= px <= x1 and y0 <= py <= y1]
     total = [0, 0, 0]
-    for sy in range(SS):
-        for sx in range(SS):
-            x = px + (sx + 0.5) / SS
-            y = py + (sy + 0.5) / SS
-            colour = background(y)
-            for shape, c in layers:
-                if shape(x, y):
-                    colour = c
-            for i in range(3):
-                total[i] += colour[i]
+    for x, y in sample_points(px, py, SS):
+        colour = background(y)
+        for shape, c in layers:
+            if shape(x, y):
+                colour = c
+        for i in range(3):
+            total[i] += colour[i]
     return bytes(round(v / (SS * SS)) for v in total)
-
-
-def png(width, height, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    raw = b"".join(b"\x00" + row for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "resources/about/ProgramIcon.png"
     rows = [b"".join(pixel(x, y) for x in range(W)) for y in range(H)]
-    with open(out, "wb") as f:
-        f.write(png(W, H, rows))
+    write_png(out, W, H, rows, alpha=False)
 
 
 if __name__ == "__main__":

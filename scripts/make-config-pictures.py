@@ -3,50 +3,18 @@
 
 Run from the repository root: python3 scripts/make-config-pictures.py
 Writes resources/config/<name>.png and resources/config/<name>-disabled.png.
-Python's standard library only (zlib for the PNG data).
+Python's standard library only; the shapes and the PNG writer are shared, in pictures.py.
 """
 import math
 import os
-import struct
-import zlib
+
+from pictures import circle, coverage, polygon, polyline, rect, write_png
 
 SIZE = 16
 SAMPLES = 4  # per axis, for smooth edges
 
 
 # --- shapes: functions (x, y) -> inside?, in pixel coordinates (0..16) ---------------
-
-def polygon(points):
-    def inside(x, y):
-        hit = False
-        j = len(points) - 1
-        for i, (xi, yi) in enumerate(points):
-            xj, yj = points[j]
-            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-                hit = not hit
-            j = i
-        return hit
-    return inside
-
-
-def rect(x0, y0, x1, y1):
-    return lambda x, y: x0 <= x < x1 and y0 <= y < y1
-
-
-def line(points, width):
-    def inside(x, y):
-        for (ax, ay), (bx, by) in zip(points, points[1:]):
-            dx, dy = bx - ax, by - ay
-            t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-            if math.hypot(x - ax - t * dx, y - ay - t * dy) <= width / 2:
-                return True
-        return False
-    return inside
-
-
-def disc(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) <= r
-
 
 def arc(cx, cy, r, width, a0, a1):
     """A ring piece between angles a0..a1 (degrees, 0 = right, counter-clockwise on screen)."""
@@ -67,9 +35,7 @@ def paint(img, shape, colour):
     r, g, b = (c / 255 for c in colour)
     for py in range(SIZE):
         for px in range(SIZE):
-            hits = sum(shape(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES)
-                       for sy in range(SAMPLES) for sx in range(SAMPLES))
-            a = hits / (SAMPLES * SAMPLES)
+            a = coverage(shape, px, py, SAMPLES) / (SAMPLES * SAMPLES)
             if a == 0:
                 continue
             dr, dg, db, da = img[py][px]
@@ -95,17 +61,9 @@ def greyed(img):
     return out
 
 
-def write_png(path, img):
-    raw = b"".join(b"\x00" + bytes(round(max(0.0, min(1.0, c)) * 255) for px in row for c in px)
-                   for row in img)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    with open(path, "wb") as f:
-        f.write(png)
+def save(path, img):
+    rows = [bytes(round(max(0.0, min(1.0, c)) * 255) for px in row for c in px) for row in img]
+    write_png(path, SIZE, SIZE, rows)
 
 
 # --- the pictures ------------------------------------------------------------------
@@ -120,14 +78,14 @@ FOLDER_EDGE = (150, 110, 20)
 
 def ok():
     img = blank()
-    paint(img, line([(2.5, 8.5), (6.5, 12.5), (13.5, 3.5)], 3.0), GREEN)
+    paint(img, polyline([(2.5, 8.5), (6.5, 12.5), (13.5, 3.5)], 1.5), GREEN)
     return img
 
 
 def cancel():
     img = blank()
-    paint(img, line([(3.5, 3.5), (12.5, 12.5)], 2.8), RED)
-    paint(img, line([(12.5, 3.5), (3.5, 12.5)], 2.8), RED)
+    paint(img, polyline([(3.5, 3.5), (12.5, 12.5)], 1.4), RED)
+    paint(img, polyline([(12.5, 3.5), (3.5, 12.5)], 1.4), RED)
     return img
 
 
@@ -152,7 +110,7 @@ def browse_wave():
     img = blank()
     folder(img)
     # a quaver at the top right
-    paint(img, disc(11.2, 11.0, 2.0), BLUE)
+    paint(img, circle(11.2, 11.0, 2.0), BLUE)
     paint(img, rect(12.3, 2.0, 13.5, 11.0), BLUE)
     paint(img, polygon([(12.3, 2.0), (15.5, 4.0), (15.5, 6.0), (12.3, 4.2)]), BLUE)
     return img
@@ -191,8 +149,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, draw in PICTURES.items():
         img = draw()
-        write_png(os.path.join(out, name + ".png"), img)
-        write_png(os.path.join(out, name + "-disabled.png"), greyed(img))
+        save(os.path.join(out, name + ".png"), img)
+        save(os.path.join(out, name + "-disabled.png"), greyed(img))
 
 
 if __name__ == "__main__":

@@ -5,14 +5,15 @@ Usage: make-reminder-pictures.py OUTPUT_FOLDER
 
 Each picture is a handful of filled shapes (ellipses, polygons, thick strokes), drawn in order
 with a dark outline and anti-aliased by 4 x 4 samples per pixel. The output is the same on
-every run, so the committed files change only when this script does.
+every run, so the committed files change only when this script (or pictures.py, which holds
+the point tests and the PNG writer it shares with the other picture scripts) does.
 """
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pictures import coverage, in_polygon, near_segment, png as encode_png
 
 SAMPLES = 4
 
@@ -47,12 +48,7 @@ class Capsule:
         self.p, self.q, self.r = p, q, r
 
     def inside(self, x, y):
-        (ax, ay), (bx, by) = self.p, self.q
-        vx, vy = bx - ax, by - ay
-        l2 = vx * vx + vy * vy
-        t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((x - ax) * vx + (y - ay) * vy) / l2))
-        dx, dy = x - (ax + t * vx), y - (ay + t * vy)
-        return dx * dx + dy * dy <= self.r * self.r
+        return near_segment(x, y, self.p, self.q, self.r)
 
     def bbox(self):
         (ax, ay), (bx, by) = self.p, self.q
@@ -67,16 +63,7 @@ class Polygon:
         self.points = points
 
     def inside(self, x, y):
-        result = False
-        pts = self.points
-        j = len(pts) - 1
-        for i in range(len(pts)):
-            xi, yi = pts[i]
-            xj, yj = pts[j]
-            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-                result = not result
-            j = i
-        return result
+        return in_polygon(self.points, x, y)
 
     def bbox(self):
         xs = [p[0] for p in self.points]
@@ -151,12 +138,7 @@ class Canvas:
         x0, y0, x1, y1 = shape.bbox()
         for py in range(max(0, int(math.floor(y0))), min(self.h, int(math.ceil(y1)) + 1)):
             for px in range(max(0, int(math.floor(x0))), min(self.w, int(math.ceil(x1)) + 1)):
-                hits = 0
-                for sy in range(SAMPLES):
-                    y = py + (sy + 0.5) / SAMPLES
-                    for sx in range(SAMPLES):
-                        if shape.inside(px + (sx + 0.5) / SAMPLES, y):
-                            hits += 1
+                hits = coverage(shape.inside, px, py, SAMPLES)
                 if hits:
                     a = alpha * hits / (SAMPLES * SAMPLES)
                     d = self.px[py * self.w + px]
@@ -184,22 +166,16 @@ class Canvas:
         return out
 
     def png(self):
-        rows = bytearray()
+        rows = []
         for y in range(self.h):
-            rows.append(0)
+            row = bytearray()
             for x in range(self.w):
                 r, g, b, a = self.px[y * self.w + x]
                 if a > 0:
                     r, g, b = r / a, g / a, b / a
-                rows += bytes(max(0, min(255, int(round(v * 255)))) for v in (r, g, b, a))
-
-        def chunk(kind, data):
-            return (struct.pack(">I", len(data)) + kind + data
-                    + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-        header = struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+                row += bytes(max(0, min(255, int(round(v * 255)))) for v in (r, g, b, a))
+            rows.append(row)
+        return encode_png(self.w, self.h, rows)
 
 
 # ---------------------------------------------------------------- colours

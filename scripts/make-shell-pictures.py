@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the main window's pictures: the program icon (a small TV with an alarm bell) and
-the toolbar pictures, as PNG files, with nothing beyond the standard library.
+the toolbar pictures, as PNG files, with nothing beyond the standard library (the shapes and
+the PNG writer are shared with the other picture scripts, in pictures.py).
 
 Run from the repository's top folder:  python3 scripts/make-shell-pictures.py
 Writes resources/icons/tivoket-{16,32,48}.png and resources/shell/*.png.
@@ -9,31 +10,13 @@ Toolbar pictures are 32 x 16 strips: the normal picture, then its greyed form.
 
 import math
 import os
-import struct
-import zlib
+
+from pictures import circle, polygon, rect, round_rect, sample_points, segment, write_png
 
 SAMPLES = 4  # per axis, for smooth edges
 
 
 # --- shapes: each is a function (x, y) -> bool in a 0..1 unit square -------------------
-
-def rect(x0, y0, x1, y1):
-    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
-
-
-def round_rect(x0, y0, x1, y1, r):
-    def inside(x, y):
-        if not (x0 <= x <= x1 and y0 <= y <= y1):
-            return False
-        cx = min(max(x, x0 + r), x1 - r)
-        cy = min(max(y, y0 + r), y1 - r)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-    return inside
-
-
-def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
 
 def ring(cx, cy, r_out, r_in, gap_from=None, gap_to=None):
     """A ring; angles in degrees, 0 = up, clockwise; the gap is left out."""
@@ -50,29 +33,6 @@ def ring(cx, cy, r_out, r_in, gap_from=None, gap_to=None):
     return inside
 
 
-def segment(x0, y0, x1, y1, w):
-    def inside(x, y):
-        dx, dy = x1 - x0, y1 - y0
-        length2 = dx * dx + dy * dy
-        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
-        px, py = x0 + t * dx, y0 + t * dy
-        return (x - px) ** 2 + (y - py) ** 2 <= (w / 2) ** 2
-    return inside
-
-
-def polygon(points):
-    def inside(x, y):
-        result = False
-        n = len(points)
-        for i in range(n):
-            xa, ya = points[i]
-            xb, yb = points[(i + 1) % n]
-            if (ya > y) != (yb > y) and x < (xb - xa) * (y - ya) / (yb - ya) + xa:
-                result = not result
-        return result
-    return inside
-
-
 # --- painting ---------------------------------------------------------------------------
 
 def render(size, layers):
@@ -83,20 +43,18 @@ def render(size, layers):
         row = []
         for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(n):
-                for sx in range(n):
-                    x = (px + (sx + 0.5) / n) / size
-                    y = (py + (sy + 0.5) / n) / size
-                    colour = None
-                    for shape, c in layers:
-                        if shape(x, y):
-                            colour = c
-                    if colour is not None:
-                        a = (colour[3] if len(colour) > 3 else 255) / 255.0
-                        acc[0] += colour[0] * a
-                        acc[1] += colour[1] * a
-                        acc[2] += colour[2] * a
-                        acc[3] += a
+            for sx, sy in sample_points(px, py, n):
+                x, y = sx / size, sy / size
+                colour = None
+                for shape, c in layers:
+                    if shape(x, y):
+                        colour = c
+                if colour is not None:
+                    a = (colour[3] if len(colour) > 3 else 255) / 255.0
+                    acc[0] += colour[0] * a
+                    acc[1] += colour[1] * a
+                    acc[2] += colour[2] * a
+                    acc[3] += a
             total = n * n
             alpha = acc[3] / total
             if alpha > 0:
@@ -125,22 +83,8 @@ def side_by_side(left, right):
     return [a + b for a, b in zip(left, right)]
 
 
-def write_png(path, pixels):
-    height = len(pixels)
-    width = len(pixels[0])
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
+def save(path, pixels):
+    write_png(path, len(pixels[0]), len(pixels), [bytes(v for p in row for v in p) for row in pixels])
 
 
 # --- the pictures -----------------------------------------------------------------------
@@ -161,8 +105,8 @@ BLUE = (30, 90, 200)
 def app_icon():
     return [
         # antennae
-        (segment(0.30, 0.06, 0.46, 0.24, 0.06), CASE),
-        (segment(0.62, 0.06, 0.50, 0.24, 0.06), CASE),
+        (segment(0.30, 0.06, 0.46, 0.24, 0.03), CASE),
+        (segment(0.62, 0.06, 0.50, 0.24, 0.03), CASE),
         # case and screen
         (round_rect(0.04, 0.22, 0.86, 0.84, 0.10), CASE),
         (round_rect(0.10, 0.28, 0.70, 0.78, 0.06), SCREEN),
@@ -241,15 +185,15 @@ def exit_picture():
 def main():
     top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     for size in (16, 32, 48):
-        write_png(os.path.join(top, "resources", "icons", f"tivoket-{size}.png"), render(size, app_icon()))
+        save(os.path.join(top, "resources", "icons", f"tivoket-{size}.png"), render(size, app_icon()))
     shell = os.path.join(top, "resources", "shell")
-    write_png(os.path.join(shell, "tivoket.png"), render(32, app_icon()))
-    write_png(os.path.join(shell, "tivoket-16.png"), render(16, app_icon()))
+    save(os.path.join(shell, "tivoket.png"), render(32, app_icon()))
+    save(os.path.join(shell, "tivoket-16.png"), render(16, app_icon()))
     for name, layers in (("sort", sort_picture()), ("options", options_picture()), ("help", help_picture()),
                          ("hide", hide_picture()), ("exit", exit_picture())):
         picture = render(16, layers)
-        write_png(os.path.join(shell, f"{name}.png"), side_by_side(picture, greyed(picture)))
-    write_png(os.path.join(shell, "about.png"), render(16, about_picture()))
+        save(os.path.join(shell, f"{name}.png"), side_by_side(picture, greyed(picture)))
+    save(os.path.join(shell, "about.png"), render(16, about_picture()))
 
 
 if __name__ == "__main__":
