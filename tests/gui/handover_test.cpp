@@ -1,8 +1,8 @@
 // The row edit hand-over: clicks and keyboard moves in the main window's grids open the
 // editor on the current row, OK writes the row back, and every use of the editor saves.
 #include "Fakes.h"
+#include "TestText.h"
 
-#include "platform/Cp932.h"
 #include "reminder/ReminderPopup.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/RowEditor.h"
@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +28,6 @@
 #include <ostream>
 
 namespace {
-
-QByteArray sjis(const char* utf8) { return Cp932::fromUtf8Literal(utf8); }
 
 class HandoverTest : public testing::Test {
 protected:
@@ -314,8 +311,7 @@ TEST_F(HandoverTest, TabLeavesTheSundayGridButStaysInTheOthers) {
 
 TEST_F(HandoverTest, RefusedSaveIsReportedAndTheGridKeepsTheEdit) {
     make();
-    QFile::remove(fs.iniPath);
-    ASSERT_TRUE(QDir().mkdir(fs.iniPath));
+    ASSERT_TRUE(fs.refuseWrites());
     answer([](TForm4& e) {
         paste(e.Edit2, QStringLiteral("BS"));
         ok(e);
@@ -328,7 +324,7 @@ TEST_F(HandoverTest, RefusedSaveIsReportedAndTheGridKeepsTheEdit) {
     for (const QString& e : errors)
         EXPECT_TRUE(e.endsWith(QStringLiteral(" に書き込めません"))) << e.toStdString();
 
-    ASSERT_TRUE(QDir().rmdir(fs.iniPath));
+    ASSERT_TRUE(fs.allowWrites());
     main->SaveIniFile();  // the next save writes the row
     EXPECT_EQ(fs.settingsFile->readString("WED", "1-ch"), QByteArray("BS"));
 }

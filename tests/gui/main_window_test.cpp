@@ -1,8 +1,8 @@
 // The main window: loading at creation, today's tab, the clock line, the exit question,
 // the saves at the end, and the window's life with and without a notification area.
 #include "Fakes.h"
+#include "TestText.h"
 
-#include "platform/Cp932.h"
 #include "ui/AboutBox.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/HelpKey.h"
@@ -10,7 +10,6 @@
 #include "ui/TrayIcon.h"
 #include "ui/MainWindow.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -22,10 +21,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray sjis(const char* utf8) {
-    return Cp932::fromUtf8Literal(utf8);
-}
 
 const QDateTime Tuesday(QDate(2026, 12, 22), QTime(19, 49, 58));
 
@@ -41,11 +36,6 @@ protected:
         main = std::make_unique<TForm1>(forms, fs.services);
         forms.Form1 = main.get();
         return *main;
-    }
-    // The settings file's path becomes a folder: every later save is refused, even for root.
-    void refuseSaves() {
-        QFile::remove(fs.iniPath);
-        ASSERT_TRUE(QDir().mkdir(fs.iniPath));
     }
     int errorBoxes() const {
         int n = 0;
@@ -246,7 +236,7 @@ TEST_F(MainWindowTest, WindowManagerCloseAsksTheExitQuestion) {
 TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
     TForm1& w = make();
     w.schedule().list(1).setCell(1, 3, "News");
-    refuseSaves();
+    ASSERT_TRUE(fs.refuseWrites());
     QSignalSpy ended(&w, &TForm1::ended);
     fs.dialogs.answers = {Dialogs::Yes};
     w.BitBtn3Click();
@@ -259,7 +249,7 @@ TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
     EXPECT_EQ(w.schedule().list(1).cell(1, 3), QByteArray("News"));
 
     // Once the file can be written again, the same exit succeeds.
-    ASSERT_TRUE(QDir().rmdir(fs.iniPath));
+    ASSERT_TRUE(fs.allowWrites());
     fs.dialogs.answers = {Dialogs::Yes};
     w.BitBtn3Click();
     EXPECT_EQ(ended.count(), 1);
@@ -286,7 +276,7 @@ TEST_F(MainWindowTest, SessionEndSavesOnceWithoutTheQuestion) {
 
 TEST_F(MainWindowTest, RefusedSaveAtSessionEndRefusesTheEnd) {
     TForm1& w = make();
-    refuseSaves();
+    ASSERT_TRUE(fs.refuseWrites());
     QSignalSpy ended(&w, &TForm1::ended);
 
     EXPECT_FALSE(w.queryEndSession([] { return true; }));
@@ -299,7 +289,7 @@ TEST_F(MainWindowTest, RefusedSaveAtSessionEndRefusesTheEnd) {
 
 TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefused) {
     TForm1& w = make();
-    refuseSaves();
+    ASSERT_TRUE(fs.refuseWrites());
     QSignalSpy ended(&w, &TForm1::ended);
     w.terminate();
     EXPECT_EQ(ended.count(), 1);

@@ -1,16 +1,14 @@
 // The options dialog: loading, the minutes check and its arrows, saving, closing, trying out
 // the sound and the program, and browsing for files.
 #include "Fakes.h"
-#include "TempDir.h"
+#include "TestText.h"
 
-#include "platform/Cp932.h"
 #include "ui/OptionsDialog.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -25,8 +23,6 @@
 namespace {
 
 const QString MinutesMessage = QStringLiteral("事前表示項目は０分前から３０分前まで指定可能です。");
-
-QByteArray sjis(const char* utf8) { return Cp932::fromUtf8Literal(utf8); }
 
 class ConfigTest : public testing::Test {
 protected:
@@ -52,11 +48,6 @@ protected:
     int boxesWith(const QString& text) const { return int(fs.dialogs.texts().count(text)); }
     void typeMinutes(const QString& keys) { QTest::keyClicks(form->Edit141, keys); }
     void selectAllMinutes() { QTest::keyClick(form->Edit141, Qt::Key_A, Qt::ControlModifier); }
-    // Makes every write of the settings file fail (also for root): the path becomes a folder.
-    void breakSettingsFile() {
-        QFile::remove(fs.iniPath);
-        ASSERT_TRUE(QDir().mkdir(fs.iniPath));
-    }
 
     FakeServices fs;
     Forms forms;
@@ -311,7 +302,7 @@ TEST_F(ConfigTest, EveryWayOfClosingWritesThePosition) {
 TEST_F(ConfigTest, FailedSaveKeepsWindowOpenAndWritesNothing) {
     TForm5& f = make();
     open();
-    breakSettingsFile();
+    ASSERT_TRUE(fs.refuseWrites());
 
     QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(f.isVisible());

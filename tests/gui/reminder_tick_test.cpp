@@ -1,7 +1,7 @@
 // The main window's one-second tick: due rows reach the real reminder popup.
 #include "Fakes.h"
+#include "TestText.h"
 
-#include "platform/Cp932.h"
 #include "reminder/ReminderPopup.h"
 #include "ui/MainWindow.h"
 
@@ -11,10 +11,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray sjis(const char* utf8) {
-    return Cp932::fromUtf8Literal(utf8);
-}
 
 QDateTime tuesday(int h, int m, int s) {
     return {QDate(2026, 12, 22), QTime(h, m, s)};

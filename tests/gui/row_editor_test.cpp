@@ -1,8 +1,8 @@
 // The row editor alone: its layouts, field checks, byte limits, OK / Cancel / Clear, its
 // position and the byte-exact return of fields the user left alone.
 #include "Fakes.h"
+#include "TestText.h"
 
-#include "platform/Cp932.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/RowEditor.h"
 #include "ui/NoticeWindow.h"
@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +22,6 @@
 
 namespace {
 
-QByteArray sjis(const char* utf8) { return Cp932::fromUtf8Literal(utf8); }
-QString kanji(int n) { return QString(n, QChar(0x6F22)); }  // 漢, two bytes
 
 // Types text key by key; QTest's own key clicks take only ASCII.
 void type(QWidget* w, const QString& text) {
@@ -68,10 +65,6 @@ protected:
     }
     QComboBox* box(const char* name) { return editor->findChild<QComboBox*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return editor->findChild<QWidget*>(QLatin1String(name)); }
-    void refuseWrites() {
-        QFile::remove(fs.iniPath);
-        ASSERT_TRUE(QDir().mkdir(fs.iniPath));
-    }
 
     FakeServices fs;
     Forms forms;
@@ -436,7 +429,7 @@ TEST_F(EditorTest, WithoutSettingsFileItOpensAt50x50) {
 
 TEST_F(EditorTest, RefusedPositionWriteIsReportedAndTheDialogStillEnds) {
     TForm4& e = make();
-    refuseWrites();
+    ASSERT_TRUE(fs.refuseWrites());
     open(1, 1);
     e.Button1Click();
     EXPECT_EQ(e.result(), 1);

@@ -1,12 +1,11 @@
 // The main window's sort button: the question for the active tab, No changing nothing,
 // Yes sorting that one list and saving.
 #include "Fakes.h"
+#include "TestText.h"
 
-#include "platform/Cp932.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/MainWindow.h"
 
-#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -14,8 +13,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray sjis(const char* utf8) { return Cp932::fromUtf8Literal(utf8); }
 
 // Sunday and Monday each with a PM row before an AM row.
 const QByteArray Unsorted = "[SUN]\r\n1-ap=PM\r\n1-hh=1\r\n1-mm=00\r\n1-ti=" + sjis("夜") +
@@ -89,8 +86,7 @@ TEST_F(SortButtonTest, YesSortsTheActiveListOnlyAndSaves) {
 }
 
 TEST_F(SortButtonTest, FailedSaveKeepsTheListSortedAndShowsTheError) {
-    QFile::remove(fs.iniPath);
-    ASSERT_TRUE(QDir().mkdir(fs.iniPath));  // every write now fails, also for root
+    ASSERT_TRUE(fs.refuseWrites());
     fs.dialogs.answers = {Dialogs::Yes};
     clickSort(2);
 

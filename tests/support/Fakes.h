@@ -11,6 +11,8 @@
 #include "platform/SoundService.h"
 #include "schedule/SettingsFile.h"
 
+#include "TempDir.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
@@ -61,7 +63,7 @@ public:
 class FakeNotifyArea final : public NotifyArea {
 public:
     struct Call {
-        QString op;  // "add", "modify", "remove"
+        QString op; // "add", "modify", "remove"
         int id;
         bool hasIcon;
         QString tip;
@@ -103,9 +105,10 @@ public:
     std::function<void(const Box&)> onBox;
 
     std::deque<std::optional<QString>> files;
-    std::vector<std::pair<QString, QString>> fileRequests;  // title, filter
+    std::vector<std::pair<QString, QString>> fileRequests; // title, filter
 
-    int messageBox(QWidget*, const QString& caption, const QString& text, Icon icon, Buttons buttons) override {
+    int messageBox(QWidget*, const QString& caption, const QString& text, Icon icon,
+                   Buttons buttons) override {
         boxes.push_back({caption, text, icon, buttons});
         if (onBox)
             onBox(boxes.back());
@@ -139,9 +142,8 @@ public:
 // A settings file in a private temporary folder plus every fake, wired as Services.
 struct FakeServices {
     FakeServices();
-    ~FakeServices();
 
-    QString folder;
+    TempDir dir;
     QString iniPath;
     std::unique_ptr<SettingsFile> settingsFile;
     FakeClock clock;
@@ -156,4 +158,8 @@ struct FakeServices {
     // Writes the settings file's bytes (CP932) before the window under test is made.
     void writeIni(const QByteArray& content);
     QByteArray readIni() const;
+    // Puts a folder where the settings file goes, so that every later write of it fails, also
+    // for root; allowWrites() takes the folder away again. False when that could not be done.
+    [[nodiscard]] bool refuseWrites();
+    [[nodiscard]] bool allowWrites();
 };

@@ -1,14 +1,11 @@
 // The byte-keeping text of an edit field: byte limits, refused characters, untouched bytes.
+#include "TestText.h"
 #include "platform/Cp932.h"
 #include "schedule/FieldText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString kanji(int n) {
-    return QString(n, QChar(0x6F22));
-} // 漢, two bytes in CP932
 
 TEST(FieldText, DoubleByteTextCountsTwoBytesPerCharacter) {
     FieldText title(44);

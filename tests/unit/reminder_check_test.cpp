@@ -2,7 +2,7 @@
 #include "reminder/ReminderCheck.h"
 
 #include "TempDir.h"
-#include "platform/Cp932.h"
+#include "TestText.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/SettingsFile.h"
 
@@ -211,12 +211,6 @@ const std::vector<Case>& cases() {
     return all;
 }
 
-QByteArray cp932(const char* utf8) {
-    const auto bytes = Cp932::encode(QString::fromUtf8(utf8));
-    EXPECT_TRUE(bytes.has_value()) << utf8;
-    return bytes.value_or(QByteArray());
-}
-
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
@@ -236,8 +230,8 @@ TEST_P(ReminderCheckCases, DueRows) {
     for (const Row& r : c.rows) {
         ScheduleList& list = schedule.list(r.list);
         for (const auto& [field, text] : r.cells)
-            list.setCell(r.row, columnOf(list.kind(), field).value(), cp932(text));
-        byRow[{r.list, r.row}] = {r.list, r.row, cp932(r.cells.at(Field::ti)), cp932(r.cells.at(Field::ch))};
+            list.setCell(r.row, columnOf(list.kind(), field).value(), sjis(text));
+        byRow[{r.list, r.row}] = {r.list, r.row, sjis(r.cells.at(Field::ti)), sjis(r.cells.at(Field::ch))};
     }
 
     ReminderCheck check;
