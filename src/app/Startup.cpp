@@ -24,6 +24,7 @@
 #include "ui/RowEditor.h"
 #include "ui/NoticeWindow.h"
 #include "ui/MainWindow.h"
+#include "Version.h"
 
 #include <QFont>
 #include <QIcon>
@@ -49,7 +50,7 @@ int runTivoket(int argc, char** argv) {
 
     TivoketApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TIVOKET_SHORT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("tivoket"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setWindowIcon(TForm1::programIcon());

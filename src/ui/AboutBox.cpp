@@ -1,6 +1,7 @@
 // The About box: name, version and contact lines on yellow beside a picture.
 #include "ui/AboutBox.h"
 #include "ui/FormLook.h"
+#include "Version.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -60,7 +61,7 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
     ProductName->setFont(formFont(12, true));
     ProductName->setText(QStringLiteral("Tivoket"));
     ProductName->adjustSize();
-    Version = makeLabel(Panel1, "Version", QStringLiteral("Version　2.1"), 174, 31);
+    Version = makeLabel(Panel1, "Version", QStringLiteral("Version　" TIVOKET_SHORT_VERSION), 174, 31);
     Copyright = makeLabel(Panel1, "Copyright", QStringLiteral("Copyright (C) 2026 Tivoket team"), 128, 60);
     Comments = makeLabel(Panel1, "Comments", QStringLiteral("tivoket@example.org"), 142, 74);
     Comments->setWordWrap(true);

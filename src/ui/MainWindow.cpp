@@ -19,6 +19,7 @@
 #include "ui/RowEditor.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -76,7 +77,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool), m_forms(forms),
       m_services(services), m_reminderCheck(std::make_unique<ReminderCheck>()) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Tivoket Ver2.1"));
+    setWindowTitle(QStringLiteral("Tivoket Ver" TIVOKET_SHORT_VERSION));
     setFixedSize(ClientWidth, ClientHeight);
     setFont(formFont(12));
     setProperty("HelpContext", 1);
