@@ -1,4 +1,9 @@
 // Program entry.
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 
-int main(int argc, char** argv) { return runTivoket(argc, argv); }
+int main(int argc, char** argv) {
+    if (const auto rc = answerCommandLine(argc, argv))
+        return *rc;
+    return runTivoket(argc, argv);
+}
