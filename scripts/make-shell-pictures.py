@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""Draws the main window's pictures: the program icon (a small TV with an alarm bell) and
-the toolbar pictures, as PNG files, with nothing beyond the standard library (the shapes and
-the PNG writer are shared with the other picture scripts, in pictures.py).
+"""Draws the main window's toolbar pictures as PNG files, with nothing beyond the standard
+library (the shapes and the PNG writer are shared with the other picture scripts, in
+pictures.py). The program icon has its own master, resources/icons/tivoket.svg, from which
+scripts/make-icons makes its sizes.
 
 Run from the repository's top folder:  python3 scripts/make-shell-pictures.py
-Writes resources/icons/tivoket-{16,32,48}.png and resources/shell/*.png.
+Writes resources/shell/*.png.
 Toolbar pictures are 32 x 16 strips: the normal picture, then its greyed form.
 """
 
 import math
 import os
 
-from pictures import circle, polygon, rect, round_rect, sample_points, segment, write_png
+from pictures import circle, polygon, rect, round_rect, sample_points, write_png
 
 SAMPLES = 4  # per axis, for smooth edges
 
@@ -90,41 +91,10 @@ def save(path, pixels):
 # --- the pictures -----------------------------------------------------------------------
 
 NAVY = (24, 44, 96)
-SCREEN = (40, 110, 170)
-SCREEN_LIGHT = (120, 190, 235)
-CASE = (70, 70, 78)
-GOLD = (238, 176, 30)
-GOLD_DARK = (170, 110, 10)
 RED = (200, 36, 36)
 GREEN = (40, 140, 60)
 WHITE = (255, 255, 255)
-BLACK = (20, 20, 20)
 BLUE = (30, 90, 200)
-
-
-def app_icon():
-    return [
-        # antennae
-        (segment(0.30, 0.06, 0.46, 0.24, 0.03), CASE),
-        (segment(0.62, 0.06, 0.50, 0.24, 0.03), CASE),
-        # case and screen
-        (round_rect(0.04, 0.22, 0.86, 0.84, 0.10), CASE),
-        (round_rect(0.10, 0.28, 0.70, 0.78, 0.06), SCREEN),
-        (polygon([(0.12, 0.30), (0.40, 0.30), (0.12, 0.56)]), SCREEN_LIGHT),
-        # knobs
-        (circle(0.78, 0.38, 0.04), (200, 200, 205)),
-        (circle(0.78, 0.52, 0.04), (200, 200, 205)),
-        # feet
-        (rect(0.16, 0.84, 0.26, 0.92), CASE),
-        (rect(0.64, 0.84, 0.74, 0.92), CASE),
-        # the alarm bell, lower right, over the case
-        (circle(0.74, 0.60, 0.25), WHITE),
-        (polygon([(0.56, 0.74), (0.60, 0.66), (0.62, 0.52), (0.68, 0.44), (0.74, 0.42), (0.80, 0.44),
-                  (0.86, 0.52), (0.88, 0.66), (0.92, 0.74)]), GOLD),
-        (rect(0.55, 0.73, 0.93, 0.78), GOLD_DARK),
-        (circle(0.74, 0.82, 0.05), GOLD_DARK),
-        (circle(0.74, 0.40, 0.035), GOLD_DARK),
-    ]
 
 
 def sort_picture():
@@ -184,11 +154,7 @@ def exit_picture():
 
 def main():
     top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    for size in (16, 32, 48):
-        save(os.path.join(top, "resources", "icons", f"tivoket-{size}.png"), render(size, app_icon()))
     shell = os.path.join(top, "resources", "shell")
-    save(os.path.join(shell, "tivoket.png"), render(32, app_icon()))
-    save(os.path.join(shell, "tivoket-16.png"), render(16, app_icon()))
     for name, layers in (("sort", sort_picture()), ("options", options_picture()), ("help", help_picture()),
                          ("hide", hide_picture()), ("exit", exit_picture())):
         picture = render(16, layers)

@@ -2,6 +2,7 @@
 // saves the schedule, and runs the clock line.
 #include "ui/MainWindow.h"
 
+#include "Version.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -66,10 +67,13 @@ static void initShellResources() {
     Q_INIT_RESOURCE(shell);
 }
 
+// Every size of the installed icon, so that the window and the notification area find a
+// picture drawn at their size, twice that size on a screen scaled by 2 included.
 QIcon TForm1::programIcon() {
     initShellResources();
-    QIcon icon(QStringLiteral(":/shell/tivoket.png"));
-    icon.addFile(QStringLiteral(":/shell/tivoket-16.png"));
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/shell/tivoket-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 
