@@ -1,9 +1,10 @@
 # The two everyday commands: `make run` and `make test`. Both install what is missing first.
+# `make deb` builds the Debian package tivoket_<version>_<arch>.deb in this folder.
 PRESET ?= dev
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench deb clean
 
 deps:
 	bash scripts/install-deps
@@ -20,6 +21,10 @@ test: build
 
 bench: build
 	bash scripts/run-benchmarks $(BUILD)
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	cp $(BUILD)/tivoket_*.deb .
 
 clean:
 	rm -rf build

@@ -51,7 +51,7 @@ int runTivoket(int argc, char** argv) {
     TivoketApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TIVOKET_SHORT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tivoket"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TIVOKET_APP_ID));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setWindowIcon(TForm1::programIcon());
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), {QStringLiteral("IPAPGothic")});
