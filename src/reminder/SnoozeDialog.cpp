@@ -47,6 +47,7 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     setProperty("HelpContext", 9);
     setFont(formFont(12, false));
     setBackground(this, QColor(192, 192, 192));
+    setColour(this, QPalette::WindowText, Qt::black); // on the fixed silver, whatever the scheme
     setFixedSize(282, 172);
     setSizeGripEnabled(false);
 

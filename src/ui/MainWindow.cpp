@@ -86,7 +86,6 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     setFont(formFont(12));
     setProperty("HelpContext", 1);
     setWindowIcon(programIcon());
-    setColour(this, QPalette::WindowText, Qt::black);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -99,6 +98,8 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     Panel4->setGeometry(16, 8, 169, 25);
     Panel4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel4->setLineWidth(2);
+    // The clock's colours are fixed; in a dark colour scheme its frame gets a face they read on.
+    keepFixedTextsReadable(Panel4, {QColor(255, 0, 0), QColor(0, 0, 128), QColor(Qt::black)});
 
     Label39 = new QLabel(Panel4);
     Label39->setObjectName(QStringLiteral("Label39"));

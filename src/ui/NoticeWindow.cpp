@@ -24,6 +24,7 @@ TForm6::TForm6(Forms& forms, Services& services, QWidget* parent)
     Panel1->setWordWrap(false);
     Panel1->setFont(formFont(19));
     setColour(Panel1, QPalette::WindowText, Qt::black);
+    keepFixedTextsReadable(Panel1, {QColor(Qt::black)});
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

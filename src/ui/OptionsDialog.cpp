@@ -191,6 +191,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
                        {16, 96, 281, 14});
     Label2 = greenNote(Panel8, "Label2", QStringLiteral("ここに ＴＶ再生ソフト を指定してください。"),
                        {32, 112, 249, 12});
+    keepFixedTextsReadable(Panel8, {QColor(0, 128, 0)});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm5::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm5::BitBtn2Click);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionTab>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,9 +24,10 @@ namespace {
 constexpr int GridLineWidth = 2;
 
 // Paints a cell in the classic string-grid look: text 2 pixels in from the
-// top left, clipped rather than shortened with an ellipsis; the header row in the button
-// face colour; the selected cell highlighted while the grid is not focused and framed
-// while it is; a grid line GridLineWidth pixels wide on the right and bottom of every cell.
+// top left, in a colour that reads on the cell under any colour scheme, clipped rather than
+// shortened with an ellipsis; the header row in the button face colour; the selected cell
+// highlighted while the grid is not focused and framed while it is; a grid line GridLineWidth
+// pixels wide on the right and bottom of every cell.
 class GridCellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -37,7 +39,10 @@ public:
         const bool selected = option.state.testFlag(QStyle::State_Selected) && index.row() > 0;
         const bool focused = option.state.testFlag(QStyle::State_HasFocus);
         QColor background = option.palette.color(QPalette::Base);
-        QColor text = option.palette.color(QPalette::Text);
+        // The cells take the highlighted-text colour, which a dark scheme makes as light as
+        // its text: then the text takes the colour made to be read on it.
+        QColor text = readableOn(
+            background, {option.palette.color(QPalette::Text), option.palette.color(QPalette::Highlight)});
         if (index.row() == 0) {
             background = option.palette.color(QPalette::Button);
             text = option.palette.color(QPalette::ButtonText);
@@ -68,14 +73,45 @@ public:
     }
 };
 
-// Narrow tabs, so that all nine fit the window's width.
+// Narrow tabs, so that all nine fit the window's width: each tab as wide as its caption and 6
+// pixels on either side, whatever the style adds of its own (desktop styles give a tab a least
+// width or wide margins, which would push the last tabs out of the window).
 class NarrowTabsStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_TabBarTabHSpace)
-            return 12;
+            return TabHSpace;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    // The tab bar asks with the caption's size plus the style's spaces around it; that is the
+    // tab, without the least sizes a style may add.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (type == CT_TabBarTab && tab && isHorizontal(tab->shape))
+            return size;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    // The caption's place: the style's own, unless its margins leave less than the caption.
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        const QRect styled = QProxyStyle::subElementRect(element, option, widget);
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (element != SE_TabBarTabText || !tab || !isHorizontal(tab->shape))
+            return styled;
+        const int needed = option->fontMetrics.size(Qt::TextShowMnemonic, tab->text).width();
+        if (styled.width() >= needed)
+            return styled;
+        const int margin = TabHSpace / 2;
+        return {tab->rect.left() + margin, styled.top(), tab->rect.width() - 2 * margin, styled.height()};
+    }
+
+private:
+    static constexpr int TabHSpace = 12;
+    static bool isHorizontal(QTabBar::Shape shape) {
+        return shape == QTabBar::RoundedNorth || shape == QTabBar::RoundedSouth ||
+               shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth;
     }
 };
 
