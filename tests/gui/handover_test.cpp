@@ -1,7 +1,7 @@
 // The row edit hand-over: clicks and keyboard moves in the main window's grids open the
 // editor on the current row, OK writes the row back, and every use of the editor saves.
-#include "Fakes.h"
 #include "TestText.h"
+#include "WindowTest.h"
 
 #include "reminder/ReminderPopup.h"
 #include "ui/ErrorDisplay.h"
@@ -29,24 +29,16 @@
 
 namespace {
 
-class HandoverTest : public testing::Test {
+class HandoverTest : public WindowTest {
 protected:
-    void SetUp() override {
-        TivoketApplication::setErrorHandler([this](const QString& m) { errors << m; });
-    }
-    void TearDown() override { TivoketApplication::setErrorHandler({}); }
-
     void make(const QByteArray& ini = {}) {
         if (!ini.isEmpty())
             fs.writeIni(ini);
-        main = std::make_unique<TForm1>(forms, fs.services);
-        forms.Form1 = main.get();
+        main = makeForm<TForm1>();
         main->Timer1->stop();  // no reminder ticks in these tests
         main->Timer2->stop();
-        editor = std::make_unique<TForm4>(forms, fs.services);
-        forms.Form4 = editor.get();
-        notice = std::make_unique<TForm6>(forms, fs.services);
-        forms.Form6 = notice.get();
+        editor = makeForm<TForm4>();
+        notice = makeForm<TForm6>();
     }
     StringGrid* grid(ListNo list) {
         main->PageControl1->setCurrentIndex(list - 1);
@@ -88,12 +80,9 @@ protected:
     }
     QByteArray cell(ListNo list, int row, int column) { return main->schedule().list(list).cell(row, column); }
 
-    FakeServices fs;
-    Forms forms;
     std::unique_ptr<TForm1> main;
     std::unique_ptr<TForm4> editor;
     std::unique_ptr<TForm6> notice;
-    QStringList errors;
     int opened = 0;
     QString title;
     std::map<QString, QString> shown;

@@ -1,7 +1,7 @@
 // The main window: loading at creation, today's tab, the clock line, the exit question,
 // the saves at the end, and the window's life with and without a notification area.
-#include "Fakes.h"
 #include "TestText.h"
+#include "WindowTest.h"
 
 #include "ui/AboutBox.h"
 #include "ui/ErrorDisplay.h"
@@ -24,17 +24,15 @@ namespace {
 
 const QDateTime Tuesday(QDate(2026, 12, 22), QTime(19, 49, 58));
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        TivoketApplication::setErrorHandler([this](const QString& m) { errors << m; });
+        WindowTest::SetUp();
         fs.clock.set(Tuesday);
     }
-    void TearDown() override { TivoketApplication::setErrorHandler({}); }
 
     TForm1& make() {
-        main = std::make_unique<TForm1>(forms, fs.services);
-        forms.Form1 = main.get();
+        main = makeForm<TForm1>();
         return *main;
     }
     int errorBoxes() const {
@@ -44,10 +42,7 @@ protected:
         return n;
     }
 
-    FakeServices fs;
-    Forms forms;
     std::unique_ptr<TForm1> main;
-    QStringList errors;
 };
 
 TEST_F(MainWindowTest, CreationLoadsScheduleAndPositionAndShowsTodaysTab) {

@@ -1,7 +1,7 @@
 // The options dialog: loading, the minutes check and its arrows, saving, closing, trying out
 // the sound and the program, and browsing for files.
-#include "Fakes.h"
 #include "TestText.h"
+#include "WindowTest.h"
 
 #include "ui/OptionsDialog.h"
 #include "ui/ErrorDisplay.h"
@@ -24,16 +24,10 @@ namespace {
 
 const QString MinutesMessage = QStringLiteral("事前表示項目は０分前から３０分前まで指定可能です。");
 
-class ConfigTest : public testing::Test {
+class ConfigTest : public WindowTest {
 protected:
-    void SetUp() override {
-        TivoketApplication::setErrorHandler([this](const QString& m) { errors << m; });
-    }
-    void TearDown() override { TivoketApplication::setErrorHandler({}); }
-
     TForm5& make() {
-        form = std::make_unique<TForm5>(forms, fs.services);
-        forms.Form5 = form.get();
+        form = makeForm<TForm5>();
         return *form;
     }
     // Shows the dialog as the main window's options button does.
@@ -49,10 +43,7 @@ protected:
     void typeMinutes(const QString& keys) { QTest::keyClicks(form->Edit141, keys); }
     void selectAllMinutes() { QTest::keyClick(form->Edit141, Qt::Key_A, Qt::ControlModifier); }
 
-    FakeServices fs;
-    Forms forms;
     std::unique_ptr<TForm5> form;
-    QStringList errors;
 };
 
 TEST_F(ConfigTest, WithoutSettingsFileShowsDefaults) {

@@ -1,6 +1,6 @@
 // The reminder popup: its sound, its countdown and what each answer does, with the real
 // snooze dialog and chooser around it.
-#include "Fakes.h"
+#include "WindowTest.h"
 
 #include "reminder/SnoozeDialog.h"
 #include "reminder/ReminderPopup.h"
@@ -26,12 +26,9 @@ struct Popup : ::testing::Test {
 
     // The windows are made after the test has written its settings file.
     void make() {
-        form2 = std::make_unique<TForm2>(forms, fake.services);
-        forms.Form2 = form2.get();
-        form3 = std::make_unique<TForm3>(forms, fake.services);
-        forms.Form3 = form3.get();
-        form7 = std::make_unique<TForm7>(forms, fake.services);
-        forms.Form7 = form7.get();
+        form2 = makeForm<TForm2>(forms, fake.services);
+        form3 = makeForm<TForm3>(forms, fake.services);
+        form7 = makeForm<TForm7>(forms, fake.services);
     }
     void SetUp() override { make(); }
 

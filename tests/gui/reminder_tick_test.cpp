@@ -1,6 +1,6 @@
 // The main window's one-second tick: due rows reach the real reminder popup.
-#include "Fakes.h"
 #include "TestText.h"
+#include "WindowTest.h"
 
 #include "reminder/ReminderPopup.h"
 #include "ui/MainWindow.h"
@@ -20,10 +20,8 @@ class ReminderTick : public ::testing::Test {
 protected:
     void SetUp() override {
         fs.writeIni("[OPTION]\r\nmin=10\r\nWave=chime.wav\r\nWavOnOff=0\r\nStartUp=1\r\n");
-        form1 = std::make_unique<TForm1>(forms, fs.services);
-        forms.Form1 = form1.get();
-        form2 = std::make_unique<TForm2>(forms, fs.services);
-        forms.Form2 = form2.get();
+        form1 = makeForm<TForm1>(forms, fs.services);
+        form2 = makeForm<TForm2>(forms, fs.services);
     }
     void TearDown() override { form2->hide(); }
 

@@ -1,7 +1,7 @@
 // The row editor alone: its layouts, field checks, byte limits, OK / Cancel / Clear, its
 // position and the byte-exact return of fields the user left alone.
-#include "Fakes.h"
 #include "TestText.h"
+#include "WindowTest.h"
 
 #include "ui/ErrorDisplay.h"
 #include "ui/RowEditor.h"
@@ -37,18 +37,11 @@ const QString Stored = QStringLiteral("編集データを登録しました。")
 const QString Cancelled = QStringLiteral("編集をキャンセルしました。");
 const QString Partial = QStringLiteral("チャンネル項目以外は\n必ず入力して下さい。");
 
-class EditorTest : public testing::Test {
+class EditorTest : public WindowTest {
 protected:
-    void SetUp() override {
-        TivoketApplication::setErrorHandler([this](const QString& m) { errors << m; });
-    }
-    void TearDown() override { TivoketApplication::setErrorHandler({}); }
-
     TForm4& make() {
-        notice = std::make_unique<TForm6>(forms, fs.services);
-        forms.Form6 = notice.get();
-        editor = std::make_unique<TForm4>(forms, fs.services);
-        forms.Form4 = editor.get();
+        notice = makeForm<TForm6>();
+        editor = makeForm<TForm4>();
         return *editor;
     }
     // Hands a row over as the main window does and shows the editor (modeless, so the test
@@ -66,11 +59,8 @@ protected:
     QComboBox* box(const char* name) { return editor->findChild<QComboBox*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return editor->findChild<QWidget*>(QLatin1String(name)); }
 
-    FakeServices fs;
-    Forms forms;
     std::unique_ptr<TForm6> notice;
     std::unique_ptr<TForm4> editor;
-    QStringList errors;
 };
 
 TEST_F(EditorTest, WindowHasNoTitleBarButtonsAndAFixedSize) {

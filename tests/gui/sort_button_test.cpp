@@ -1,7 +1,7 @@
 // The main window's sort button: the question for the active tab, No changing nothing,
 // Yes sorting that one list and saving.
-#include "Fakes.h"
 #include "TestText.h"
+#include "WindowTest.h"
 
 #include "ui/ErrorDisplay.h"
 #include "ui/MainWindow.h"
@@ -19,15 +19,13 @@ const QByteArray Unsorted = "[SUN]\r\n1-ap=PM\r\n1-hh=1\r\n1-mm=00\r\n1-ti=" + s
                             "\r\n2-ap=AM\r\n2-hh=9\r\n2-mm=5\r\n2-ti=" + sjis("朝") + "\r\n2-ch=NHK\r\n"
                             "[MON]\r\n1-ap=PM\r\n1-hh=2\r\n1-mm=00\r\n1-ti=b\r\n2-ap=AM\r\n2-hh=1\r\n2-mm=00\r\n2-ti=a\r\n";
 
-class SortButtonTest : public testing::Test {
+class SortButtonTest : public WindowTest {
 protected:
     void SetUp() override {
-        TivoketApplication::setErrorHandler([this](const QString& m) { errors << m; });
+        WindowTest::SetUp();
         fs.writeIni(Unsorted);
-        main = std::make_unique<TForm1>(forms, fs.services);
-        forms.Form1 = main.get();
+        main = makeForm<TForm1>();
     }
-    void TearDown() override { TivoketApplication::setErrorHandler({}); }
 
     void clickSort(ListNo list) {
         main->PageControl1->setCurrentIndex(list - 1);
@@ -35,10 +33,7 @@ protected:
     }
     QByteArray cell(ListNo list, int row, int column) { return main->schedule().list(list).cell(row, column); }
 
-    FakeServices fs;
-    Forms forms;
     std::unique_ptr<TForm1> main;
-    QStringList errors;
 };
 
 TEST_F(SortButtonTest, AsksForTheActiveTabAndNoChangesNothing) {
