@@ -74,17 +74,18 @@ int runTivoket(int argc, char** argv) {
     // the pipe for the loop instead of killing the program unsaved.
     Forms forms;
     bool terminated = false;
+    int terminateCode = 0;
     SessionWatch session(
         [&forms](const std::function<bool()>& mayShowError) {
             return !forms.Form1 || forms.Form1->queryEndSession(mayShowError);
         },
-        [&forms, &terminated] {
+        [&forms, &terminated, &terminateCode] {
             terminated = true;
             if (forms.Form1)
-                forms.Form1->terminate();
+                terminateCode = forms.Form1->terminate();
             // exit(), not quit(): quit() does nothing outside exec(), as in a modal box
             // shown while the windows are created; exit() ends every running loop.
-            QCoreApplication::exit(0);
+            QCoreApplication::exit(terminateCode);
         });
 
     // Each window may look up the ones made before it while it is created. An error while
@@ -127,8 +128,9 @@ int runTivoket(int argc, char** argv) {
     QObject::connect(form1.get(), &TForm1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A signal handled inside a modal box of a window's creation ended that box's loop only.
     if (terminated || form1->hasEnded())
-        return 0;
+        return terminateCode;
     const int rc = QCoreApplication::exec();
     TivoketApplication::setErrorHandler({});
-    return rc;
+    // The queued quit of the main window's end may come after the signal's exit code.
+    return terminated ? terminateCode : rc;
 }

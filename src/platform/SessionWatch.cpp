@@ -16,6 +16,7 @@ namespace {
 int g_pipe[2] = {-1, -1};
 struct sigaction g_oldTerm {};
 struct sigaction g_oldHup {};
+struct sigaction g_oldInt {};
 
 extern "C" void onTerminationSignal(int signo) {
     const int savedErrno = errno;
@@ -44,6 +45,11 @@ SessionWatch::SessionWatch(EndQuery endQuery, Terminate terminate, QObject* pare
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, &g_oldTerm);
     ::sigaction(SIGHUP, &sa, &g_oldHup);
+    // Ctrl+C in a terminal ends the program the same way, saved; a start that asked for it to
+    // be ignored (a background job of a script, nohup) keeps it ignored.
+    ::sigaction(SIGINT, nullptr, &g_oldInt);
+    if (g_oldInt.sa_handler != SIG_IGN)
+        ::sigaction(SIGINT, &sa, nullptr);
 }
 
 SessionWatch::~SessionWatch() {
@@ -51,6 +57,7 @@ SessionWatch::~SessionWatch() {
         return;
     ::sigaction(SIGTERM, &g_oldTerm, nullptr);
     ::sigaction(SIGHUP, &g_oldHup, nullptr);
+    ::sigaction(SIGINT, &g_oldInt, nullptr);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

@@ -3,7 +3,11 @@
 
 #include "schedule/Numbers.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,4 +70,16 @@ void SettingsFile::Batch::writeBool(const QByteArray& section, const QByteArray&
 void SettingsFile::commit(const Batch& batch) {
     if (!m_file.writeAll(batch.entries()))
         throw SettingsWriteError(path());
+}
+
+QByteArray SettingsFile::contentWith(const Batch& batch) const {
+    QByteArray content;
+    const QByteArray native = AtomicFile::nativePath(path());
+    struct stat st {};
+    // Only a regular file is read: opening a FIFO would wait for a writer.
+    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        AtomicFile::readWhole(native, content) != AtomicFile::ReadResult::Ok)
+        content.clear();
+    ProfileFile::applyAllTo(content, batch.entries());
+    return content;
 }

@@ -46,6 +46,9 @@ public:
         std::vector<ProfileFile::Entry> m_entries;
     };
     void commit(const Batch& batch);
+    // The whole file as a commit of batch would leave it: the present content (none when it
+    // is missing, unreadable or no regular file) with the batch applied.
+    QByteArray contentWith(const Batch& batch) const;
 
 private:
     ProfileFile m_file;

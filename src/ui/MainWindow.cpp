@@ -8,8 +8,10 @@
 #include "platform/Dialogs.h"
 #include "platform/HelpService.h"
 #include "platform/NotifyArea.h"
+#include "platform/StateFolder.h"
 #include "reminder/ReminderCheck.h"
 #include "reminder/ReminderPopup.h"
+#include "schedule/RescueCopy.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
 #include "schedule/Sort.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -337,7 +340,11 @@ void TForm1::StringGrid1Click(StringGrid* sender) {
         editor.text(fields[column]) = rows.cell(row, static_cast<int>(column));
     editor.RowNo = row;
     editor.ListNo = list;
-    if (editor.exec() == 1) {
+    const int result = editor.exec();
+    // The end of the program (a signal) ended the editor's loop and has saved already.
+    if (m_ended)
+        return;
+    if (result == 1) {
         for (size_t column = 0; column < fields.size(); ++column)
             rows.setCell(row, static_cast<int>(column), editor.text(fields[column]));
     }
@@ -355,7 +362,7 @@ void TForm1::BitBtn7Click() {
 
 void TForm1::BitBtn1Click() {
     const ListNo list = PageControl1->currentIndex() + 1;
-    if (!m_services.dialogs.confirm(this, sortQuestion(list)))
+    if (!m_services.dialogs.confirm(this, sortQuestion(list)) || m_ended)
         return;
     SortGrid(m_schedule.list(list));
     saveReportingErrors([this] { SaveIniFile(); });
@@ -377,15 +384,33 @@ bool TForm1::queryEndSession(const std::function<bool()>& mayShowError) {
     return true;
 }
 
-void TForm1::terminate() {
+int TForm1::terminate() {
     if (m_ended)
-        return;
+        return 0;
+    int code = 0;
     try {
         SaveIniFile();
     } catch (const SettingsWriteError& e) {
+        // Nobody is left to answer a message box: keep the edits where the user can find them.
+        code = 1;
         std::fprintf(stderr, "tivoket: %s\n", e.message().toLocal8Bit().constData());
+        QString problem;
+        const QString folder = StateFolder::ensure(&problem);
+        const QString copy =
+            folder.isEmpty()
+                ? QString()
+                : RescueCopy::write(folder, m_services.settings.path(),
+                                    m_services.settings.contentWith(scheduleBatch(pos(), m_schedule)),
+                                    m_services.clock.now(), &problem);
+        if (copy.isEmpty())
+            std::fprintf(stderr, "tivoket: no rescue copy could be written (%s): the changes are lost\n",
+                         problem.toLocal8Bit().constData());
+        else
+            std::fprintf(stderr, "tivoket: the settings were written to %s instead\n",
+                         QFile::encodeName(copy).constData());
     }
     end();
+    return code;
 }
 
 void TForm1::end() {

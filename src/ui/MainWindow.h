@@ -41,8 +41,10 @@ public:
     // Returns false and keeps running when the save failed; the error is shown when
     // mayShowError (if given) allows it, else written to stderr.
     bool queryEndSession(const std::function<bool()>& mayShowError = {});
-    // A termination signal: saves once (a failure goes to stderr) and ends in any case.
-    void terminate();
+    // A termination signal: saves once and ends in any case. Returns the exit code: 0 when
+    // saved; 1 when the save was refused, after the whole new content went to a rescue copy
+    // in the user's state folder (the error and the copy's place go to stderr).
+    int terminate();
     bool hasEnded() const { return m_ended; }
 
     // Components, named as they are found by objectName.

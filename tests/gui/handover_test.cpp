@@ -344,4 +344,31 @@ TEST_F(HandoverTest, WhileEditingOnlyTheMainWindowIsBlocked) {
     forms.Form2 = nullptr;
 }
 
+// What the signal handling does at the end of the program: the window's end, then the exit of
+// every running loop, the editor's too.
+TEST_F(HandoverTest, TheProgramEndingWhileTheEditorIsOpenSavesOnce) {
+    make("[SUN]\r\n4-ti=News\r\n");
+    QByteArray atTheEnd;
+    bool wasOpen = false;
+    QTimer::singleShot(0, [this] { clickCell(grid(1), 4, 3); });
+    QTimer::singleShot(0, [&] {
+        auto* e = qobject_cast<TForm4*>(QApplication::activeModalWidget());
+        wasOpen = e != nullptr;
+        if (e)
+            paste(e->Edit1, QStringLiteral("not confirmed"));
+        const int code = main->terminate();
+        atTheEnd = fs.readIni();
+        // Gone after the end's save: any later save of the row or the editor brings it back.
+        QFile::remove(fs.iniPath);
+        QCoreApplication::exit(code);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    ASSERT_TRUE(wasOpen);
+    editor->hide();
+    EXPECT_FALSE(QFile::exists(fs.iniPath)) << "saved again after the end";
+    EXPECT_TRUE(atTheEnd.contains("4-ti=News\r\n")) << "the end saved the row as it was";
+    EXPECT_EQ(cell(1, 4, 3), QByteArray("News"))
+        << "nothing written back from an editor that was not confirmed";
+}
+
 } // namespace

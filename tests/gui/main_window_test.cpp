@@ -282,13 +282,43 @@ TEST_F(MainWindowTest, RefusedSaveAtSessionEndRefusesTheEnd) {
     EXPECT_TRUE(w.Timer1->isActive());
 }
 
-TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefused) {
+TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefusedAndKeepsARescueCopy) {
+    const QString state = fs.dir.file(QStringLiteral("state"));
+    const bool hadState = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    const QByteArray savedState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    fs.writeIni("[SUN]\r\n1-ti=News\r\n");
     TForm1& w = make();
+    w.move(40, 50);
+    w.schedule().list(2).setCell(5, 3, "Late show");
     ASSERT_TRUE(fs.refuseWrites());
     QSignalSpy ended(&w, &TForm1::ended);
-    w.terminate();
+
+    EXPECT_EQ(w.terminate(), 1) << "a refused save ends with a non-zero code";
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(fs.dialogs.boxes.empty());
+    const QStringList copies = QDir(state + QStringLiteral("/tivoket")).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u' ').toStdString();
+    EXPECT_EQ(copies[0], QStringLiteral("tivoket-rescue-20261222-194958.INI"));
+    SettingsFile rescued(state + QStringLiteral("/tivoket/") + copies[0]);
+    EXPECT_EQ(rescued.readString("SUN", "1-ti"), QByteArray("News"));
+    EXPECT_EQ(rescued.readString("MON", "5-ti"), QByteArray("Late show"));
+    EXPECT_EQ(rescued.readInteger("MainForm", "Left", 0), 40);
+    EXPECT_EQ(rescued.readInteger("MainForm", "Top", 0), 50);
+
+    EXPECT_EQ(w.terminate(), 0) << "an ended window does nothing more";
+    EXPECT_EQ(QDir(state + QStringLiteral("/tivoket")).entryList(QDir::Files).size(), 1);
+    if (hadState)
+        qputenv("XDG_STATE_HOME", savedState);
+    else
+        qunsetenv("XDG_STATE_HOME");
+}
+
+TEST_F(MainWindowTest, TerminationThatSavesEndsWithCodeZero) {
+    TForm1& w = make();
+    w.schedule().list(1).setCell(2, 3, "Movie");
+    EXPECT_EQ(w.terminate(), 0);
+    EXPECT_EQ(SettingsFile(fs.iniPath).readString("SUN", "2-ti"), QByteArray("Movie"));
 }
 
 TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {

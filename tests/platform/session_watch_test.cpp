@@ -15,7 +15,8 @@ sighandler_t currentHandler(int signo) {
 }
 
 TEST(SessionWatchTest, TerminationSignalsRunTheEndOnTheEventLoop) {
-    for (int signo : {SIGTERM, SIGHUP}) {
+    ::signal(SIGINT, SIG_DFL); // whatever this test program inherited
+    for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
         int ends = 0;
         int queries = 0;
         SessionWatch watch([&](const std::function<bool()>&) { return ++queries, true; }, [&] { ++ends; });
@@ -45,6 +46,18 @@ TEST(SessionWatchTest, GivesTheHandlersBackWhenDestroyed) {
         EXPECT_NE(currentHandler(SIGHUP), SIG_DFL);
     }
     EXPECT_EQ(currentHandler(SIGTERM), before);
+}
+
+TEST(SessionWatchTest, AnInterruptTheStartAskedToIgnoreStaysIgnored) {
+    // As for a background job of a script: Ctrl+C in that terminal is not meant for it.
+    const sighandler_t before = ::signal(SIGINT, SIG_IGN);
+    {
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] {});
+        EXPECT_EQ(currentHandler(SIGINT), SIG_IGN);
+        EXPECT_NE(currentHandler(SIGTERM), SIG_DFL);
+    }
+    EXPECT_EQ(currentHandler(SIGINT), SIG_IGN);
+    ::signal(SIGINT, before);
 }
 
 } // namespace
