@@ -167,6 +167,81 @@ void LoadSchedule(benchmark::State& state) {
 }
 BENCHMARK(LoadSchedule)->Unit(benchmark::kMillisecond);
 
+// Hand-made padding in front of the schedule, in shapes that once made the reader or the
+// writer quadratic: many section headers, lines of a lone '[', and very long lines full of
+// '[' and '='.
+enum Shape { Sections, Brackets, LongLines, ShapeCount };
+const char* const shapeNames[ShapeCount] = {"sections", "brackets", "long_lines"};
+
+QByteArray padding(int shape, qsizetype bytes) {
+    QByteArray out;
+    out.reserve(bytes + 256 * 1024);
+    for (int i = 0; out.size() < bytes; ++i) {
+        switch (shape) {
+        case Sections:
+            out += "[S" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+            break;
+        case Brackets:
+            out += "[\r\n";
+            break;
+        default: {
+            QByteArray line = "x" + QByteArray::number(i) + "=";
+            line += QByteArray(std::min<qsizetype>(200000, bytes), '[');
+            line += "=]\r\n";
+            out += line;
+        }
+        }
+    }
+    return out;
+}
+
+// A settings file of the given shape and size; the schedule and the options come last.
+struct PaddedFixture : Fixture {
+    PaddedFixture(int shape, qsizetype bytes) {
+        const QByteArray content = padding(shape, bytes) + this->bytes();
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(content);
+    }
+};
+
+// Time per byte of the file: flat across sizes when the cost is linear.
+void setSizeCounters(benchmark::State& state, qsizetype bytes) {
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["ns_per_byte"] =
+        benchmark::Counter(static_cast<double>(bytes) / 1e9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Start-up's load of the nine lists from a padded file: linear in the file's size.
+void LoadPadded(benchmark::State& state) {
+    PaddedFixture f(static_cast<int>(state.range(0)), state.range(1));
+    const qsizetype bytes = f.bytes().size();
+    Schedule loaded;
+    for (auto _ : state)
+        loadSchedule(f.settings, loaded);
+    setSizeCounters(state, bytes);
+    state.SetLabel(shapeNames[state.range(0)]);
+}
+
+// The main window's whole save into a padded file: linear in the file's size.
+void SavePadded(benchmark::State& state) {
+    PaddedFixture f(static_cast<int>(state.range(0)), state.range(1));
+    const qsizetype bytes = f.bytes().size();
+    for (auto _ : state)
+        saveSchedule(f.settings, QPoint(30, 30), f.schedule);
+    setSizeCounters(state, bytes);
+    state.SetLabel(shapeNames[state.range(0)]);
+}
+
+void paddedArgs(benchmark::internal::Benchmark* b) {
+    for (int shape = 0; shape < ShapeCount; ++shape)
+        for (const qsizetype bytes : {qsizetype(10) << 10, qsizetype(1) << 20, qsizetype(10) << 20})
+            b->Args({shape, bytes});
+}
+BENCHMARK(LoadPadded)->Apply(paddedArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SavePadded)->Apply(paddedArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Keeps each benchmark's time (the median where there are repetitions) for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -175,7 +250,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            const std::string name = r.run_name.function_name;
+            const std::string name = r.run_name.args.empty()
+                                         ? r.run_name.function_name
+                                         : r.run_name.function_name + "/" + r.run_name.args;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.run_type == Run::RT_Iteration || median)
                 micros[name] = r.GetAdjustedRealTime() * toMicros(r.time_unit);
@@ -222,5 +299,22 @@ int main(int argc, char** argv) {
     if (t.count("ReadMin") && t.count("ReadFileBytes"))
         std::printf("read of OPTION/min: median %.1f us (target < 30 us); reading the bytes alone %.1f us\n",
                     t.at("ReadMin"), t.at("ReadFileBytes"));
+    for (const char* op : {"LoadPadded", "SavePadded"}) {
+        for (int shape = 0; shape < ShapeCount; ++shape) {
+            std::string line;
+            for (const long bytes : {10L << 10, 1L << 20, 10L << 20}) {
+                const std::string key =
+                    std::string(op) + "/" + std::to_string(shape) + "/" + std::to_string(bytes);
+                if (!t.count(key))
+                    continue;
+                char cell[96];
+                std::snprintf(cell, sizeof cell, "  %.0f KB %.2f ms (%.1f ns/B)", t.at(key + ".bytes") / 1024,
+                              t.at(key) / 1e3, t.at(key + ".ns_per_byte"));
+                line += cell;
+            }
+            if (!line.empty())
+                std::printf("%s %-10s%s\n", op[0] == 'L' ? "load" : "save", shapeNames[shape], line.c_str());
+        }
+    }
     return 0;
 }

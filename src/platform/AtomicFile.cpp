@@ -36,11 +36,19 @@ QByteArray nativePath(const QString& path) {
 }
 
 ReadResult readWhole(const QByteArray& path, QByteArray& out) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    // Only a regular file of a sane size is read. The type is checked before the open, so
+    // that opening never starts a device; O_NONBLOCK keeps a FIFO put there in between from
+    // blocking the open, and the descriptor's own type is checked again.
+    out.clear();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::stat(path.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    if (!S_ISREG(st.st_mode) || st.st_size > MaxFileBytes)
+        return ReadResult::Failed;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
         ::close(fd);
         return ReadResult::Failed;
     }
@@ -48,13 +56,20 @@ ReadResult readWhole(const QByteArray& path, QByteArray& out) {
     out.resize(static_cast<qsizetype>(st.st_size) + 1);
     qsizetype got = 0;
     for (;;) {
-        if (got == out.size())
-            out.resize(got + 4096); // the file may have grown since fstat
+        if (got == out.size()) {
+            if (got > MaxFileBytes) { // the file grew past the limit while it was read
+                ::close(fd);
+                out.clear();
+                return ReadResult::Failed;
+            }
+            out.resize(got + 4096);
+        }
         const ssize_t n = ::read(fd, out.data() + got, static_cast<std::size_t>(out.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             ::close(fd);
+            out.clear();
             return ReadResult::Failed;
         }
         if (n == 0)
@@ -62,6 +77,10 @@ ReadResult readWhole(const QByteArray& path, QByteArray& out) {
         got += n;
     }
     ::close(fd);
+    if (got > MaxFileBytes) {
+        out.clear();
+        return ReadResult::Failed;
+    }
     out.resize(got);
     return ReadResult::Ok;
 }

@@ -14,7 +14,12 @@ enum class ReadResult { Ok, Missing, Failed };
 // The path in the file system's own encoding.
 QByteArray nativePath(const QString& path);
 
-// Reads the whole regular file at path into out.
+// The largest settings file that is read; anything larger is refused, not loaded.
+constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
+
+// Reads the whole file at path into out. Failed, without blocking and without reading,
+// when it is not a regular file (a FIFO, a device, a folder, a socket, a link to one of
+// them) or is larger than MaxFileBytes; Missing when it does not exist.
 ReadResult readWhole(const QByteArray& path, QByteArray& out);
 
 // The file a write replaces (a symbolic link's target, so that the link stays a link) and

@@ -86,6 +86,36 @@ std::optional<QByteArray> encode(const QString& text) {
     return out;
 }
 
+QByteArray encodeLossy(const QString& text) {
+    const QByteArray utf8 = text.toUtf8(); // a lone surrogate becomes U+FFFD, which has no form
+    if (isAscii(utf8))
+        return utf8;
+    QByteArray out;
+    out.reserve(utf8.size());
+    const char* in = utf8.constData();
+    size_t left = static_cast<size_t>(utf8.size());
+    while (left > 0) {
+        // Without a converter at all only ASCII passes.
+        if (toCp932().run(in, left, out) == Converter::Stop::Done)
+            break;
+        const auto lead = static_cast<unsigned char>(*in);
+        if (lead < 0x80) {
+            out.append(static_cast<char>(lead));
+            ++in;
+            --left;
+            continue;
+        }
+        // Skip the whole UTF-8 sequence of the character that has no form.
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length > left)
+            length = left;
+        out.append('?');
+        in += length;
+        left -= length;
+    }
+    return out;
+}
+
 std::optional<QString> decode(const QByteArray& bytes) {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);

@@ -10,6 +10,10 @@ namespace Cp932 {
 // Unicode -> CP932 bytes; nullopt when a character has no CP932 form.
 std::optional<QByteArray> encode(const QString& text);
 
+// Unicode -> CP932 bytes, one '?' for each character that has no CP932 form (a lone
+// surrogate included), as a text from a Unicode file is read.
+QByteArray encodeLossy(const QString& text);
+
 // CP932 bytes -> Unicode; nullopt when the bytes are not valid CP932.
 std::optional<QString> decode(const QByteArray& bytes);
 

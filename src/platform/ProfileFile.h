@@ -3,10 +3,20 @@
 // Sections and keys match without regard to ASCII case; the first match wins. Reads open
 // the file every time (no caching). Writes replace the whole file atomically (AtomicFile): a temporary
 // file in the same folder, flushed to disk, the old permissions kept, renamed over.
+//
+// Every read and write costs time linear in the file's size, whatever its shape.
+//
+// A file that begins with the UTF-16LE byte order mark FF FE (saved as "Unicode" by a
+// Windows editor) is read and written in UTF-16LE: names and values are converted to and
+// from CP932 on the way, and it keeps its BOM and its encoding. A character CP932 cannot
+// hold reads as '?' in a value; its line keeps the character as long as that key is written
+// with the value it reads as (a whole save of unchanged rows leaves it alone). A line that
+// is not written keeps every byte.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +31,28 @@ public:
         QByteArray value;
     };
 
+    // The file's content read once, for many reads by the rules of read() (start-up's load).
+    class Snapshot {
+    public:
+        Snapshot(); // an empty file: every read gives nullopt
+        explicit Snapshot(QByteArray fileBytes);
+        ~Snapshot();
+        Snapshot(Snapshot&&) noexcept;
+        Snapshot& operator=(Snapshot&&) noexcept;
+
+        std::optional<QByteArray> read(const QByteArray& section, const QByteArray& key) const;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> m_impl;
+    };
+
+    enum class Load {
+        Ok,
+        Missing, // no file: every read gives its default
+        Refused, // not a regular file, larger than the limit, or unreadable: read as empty
+    };
+
     explicit ProfileFile(QString path);
 
     const QString& path() const { return m_path; }
@@ -28,6 +60,9 @@ public:
     // The value of section/key: trimmed of blanks and tabs, one pair of matching quotes
     // removed, cut to MaxValueBytes. nullopt when the file, the section or the key is missing.
     std::optional<QByteArray> read(const QByteArray& section, const QByteArray& key) const;
+
+    // The whole file once; out is empty unless Ok.
+    Load load(Snapshot& out) const;
 
     // Writes one key (one replacement of the file). Returns false when the file system
     // refuses; the file is then exactly as it was.

@@ -1,7 +1,6 @@
 // The nine lists to and from the settings file, in the one key order the file uses.
 #include "schedule/ScheduleStore.h"
 
-#include <QFile>
 #include <array>
 
 namespace {
@@ -21,21 +20,23 @@ const QByteArray& keyOf(int row, Field field) {
 
 } // namespace
 
-void loadSchedule(const SettingsFile& settings, Schedule& schedule) {
-    // One reading of the file serves all 480 keys; each key is then read by the same rules
-    // as any single read, with the empty text when it is missing.
-    QByteArray content;
-    QFile file(settings.path());
-    if (file.open(QIODevice::ReadOnly))
-        content = file.readAll();
+bool loadSchedule(const SettingsFile& settings, Schedule& schedule) {
+    // One reading of the file serves all 480 keys.
+    ProfileFile::Snapshot file;
+    const bool refused = settings.load(file) == ProfileFile::Load::Refused;
+    loadSchedule(file, schedule);
+    return !refused;
+}
+
+void loadSchedule(const ProfileFile::Snapshot& file, Schedule& schedule) {
+    // Each key by the same rules as any single read, with the empty text when it is missing.
     for (ListNo n = FirstList; n <= LastList; ++n) {
         ScheduleList& list = schedule.list(n);
         const std::vector<Field>& fields = fieldsOf(list.kind());
         for (int row = 1; row <= DataRows; ++row)
             for (std::size_t c = 0; c < fields.size(); ++c)
                 list.setCell(row, static_cast<int>(c),
-                             ProfileFile::readFrom(content, sectionOf(n), keyOf(row, fields[c]))
-                                 .value_or(QByteArray()));
+                             file.read(sectionOf(n), keyOf(row, fields[c])).value_or(QByteArray()));
     }
 }
 

@@ -25,6 +25,10 @@ SettingsWriteError::SettingsWriteError(const QString& path)
     : std::runtime_error(QStringLiteral("%1 に書き込めません").arg(path).toStdString()),
       m_message(QStringLiteral("%1 に書き込めません").arg(path)) {}
 
+QString SettingsFile::readErrorMessage(const QString& path) {
+    return QStringLiteral("%1 を読み込めません").arg(path);
+}
+
 SettingsFile::SettingsFile(QString path) : m_file(absolute(path)) {}
 
 QByteArray SettingsFile::readString(const char* section, const char* key, const QByteArray& def) const {

@@ -24,6 +24,12 @@ public:
 
     const QString& path() const { return m_file.path(); }
 
+    // "%s を読み込めません": the file is there but was refused (see ProfileFile::Load).
+    static QString readErrorMessage(const QString& path);
+
+    // The whole file once, for many reads.
+    ProfileFile::Load load(ProfileFile::Snapshot& out) const { return m_file.load(out); }
+
     QByteArray readString(const char* section, const char* key, const QByteArray& def = {}) const;
     int readInteger(const char* section, const char* key, int def) const;
     bool readBool(const char* section, const char* key, bool def) const;

@@ -198,7 +198,10 @@ void TForm1::FormCreate() {
     const int left = settings.readInteger("MainForm", "Left", 30);
     move(left, top);
     const bool startUp = settings.readBool("OPTION", "StartUp", false);
-    loadSchedule(settings, m_schedule);
+    // A file that is there but refused (a FIFO, a device, far too large) leaves the lists
+    // empty; saves refuse to write over it, and the user is told once.
+    if (!loadSchedule(settings, m_schedule))
+        m_loadError = SettingsFile::readErrorMessage(settings.path());
     for (ListNo n = FirstList; n <= LastList; ++n)
         m_schedule.list(n).writeHeader();
     selectTodaysTab();
@@ -207,6 +210,8 @@ void TForm1::FormCreate() {
     // Without an icon the window is the only way back into the program.
     if (!startUp || !hasTrayIcon())
         show();
+    if (!m_loadError.isEmpty())
+        m_services.dialogs.error(this, m_loadError);
     if (!m_trayError.isEmpty())
         m_services.dialogs.error(this, m_trayError);
 }

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<ReminderCheck> m_reminderCheck; // remembers the last tick, for ticks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
-    bool m_exitConfirmed = false;  // the close under way was asked for through the exit question
-    QString m_trayError; // why the icon could not be added at start-up
+    bool m_exitConfirmed = false; // the close under way was asked for through the exit question
+    QString m_trayError;          // why the icon could not be added at start-up
+    QString m_loadError;          // why the settings file could not be read at start-up
 };
