@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,11 +30,34 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+bool isAscii(const QByteArray& bytes) {
+    return std::all_of(bytes.cbegin(), bytes.cend(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The same text as a file saved as "Unicode" on Windows: UTF-16LE behind the BOM FF FE.
+QByteArray utf16File(const QString& text) {
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return out;
+}
+
 class ProfileRead : public testing::TestWithParam<ReadCase> {};
 
+// The one-key reader, the start-up snapshot and, for ASCII files, the same file in UTF-16
+// all follow the same rules.
 TEST_P(ProfileRead, FollowsTheProfileConventions) {
     const ReadCase& c = GetParam();
     EXPECT_EQ(ProfileFile::readFrom(c.content, c.section, c.key), c.expected);
+    EXPECT_EQ(ProfileFile::Snapshot(c.content).read(c.section, c.key), c.expected);
+    if (isAscii(c.content)) {
+        const QByteArray wide = utf16File(QString::fromLatin1(c.content));
+        EXPECT_EQ(ProfileFile::readFrom(wide, c.section, c.key), c.expected) << "UTF-16";
+        EXPECT_EQ(ProfileFile::Snapshot(wide).read(c.section, c.key), c.expected) << "UTF-16";
+    }
 }
 
 const QByteArray longValue(1200, 'v');
@@ -103,6 +127,11 @@ TEST_P(ProfileWrite, ChangesOnlyWhatItMust) {
     QByteArray content = c.before;
     ProfileFile::applyTo(content, c.section, c.key, c.value);
     EXPECT_EQ(content, c.after);
+    if (isAscii(c.before) && isAscii(c.value)) {
+        QByteArray wide = utf16File(QString::fromLatin1(c.before));
+        ProfileFile::applyTo(wide, c.section, c.key, c.value);
+        EXPECT_EQ(wide, utf16File(QString::fromLatin1(c.after))) << "UTF-16";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,6 +185,84 @@ TEST(ProfileWriteAll, MatchesWritingEachEntryInTurn) {
     EXPECT_EQ(TempDir::readBytes(path), expected);
     EXPECT_EQ(file.read("a", "n1"), QByteArray("z"));
     EXPECT_EQ(file.read("C", "c"), QByteArray("4"));
+}
+
+// A file saved as "Unicode": converted on the way in and out, encoding and BOM kept, and
+// characters without a CP932 form never lost by a write that does not change their value.
+TEST(ProfileUtf16, ReadsAsCp932AndKeepsWhatCp932CannotHold) {
+    const QString text =
+        QStringLiteral("; 注記 \U0001F4FA\r\n[SUN]\r\n1-ti=ニュース\r\n2-ti=映画\U0001F3AC\r\n"
+                       "3-ti=\u00A5100\r\n[OPTION]\r\nmin=5");
+    const QByteArray file = utf16File(text);
+    struct Case {
+        const char* section;
+        const char* key;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"sun", "1-TI", QByteArray("\x83\x6A\x83\x85\x81\x5B\x83\x58")}, // ニュース
+        {"SUN", "2-ti", QByteArray("\x89\x66\x89\xE6?")},                // 映画 and a '?'
+        {"SUN", "3-ti", QByteArray("\\100")},                            // the yen sign's CP932 form
+        {"OPTION", "min", QByteArray("5")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProfileFile::readFrom(file, c.section, c.key), c.expected) << c.key;
+        EXPECT_EQ(ProfileFile::Snapshot(file).read(c.section, c.key), c.expected) << c.key;
+    }
+
+    // Writing back every value as it reads changes no byte.
+    QByteArray same = file;
+    std::vector<ProfileFile::Entry> unchanged;
+    for (const Case& c : cases)
+        unchanged.push_back({c.section, c.key, c.expected});
+    ProfileFile::applyAllTo(same, unchanged);
+    EXPECT_EQ(same, file);
+
+    // A changed value is converted; the other lines keep their characters; new lines are UTF-16.
+    QByteArray changed = file;
+    ProfileFile::applyAllTo(changed, {{"SUN", "1-ti", QByteArray("\x83\x68\x83\x89\x83\x7D")}, // ドラマ
+                                      {"SUN", "4-ti", "x"},
+                                      {"MAINFORM", "Top", "30"}});
+    EXPECT_EQ(changed,
+              utf16File(QStringLiteral("; 注記 \U0001F4FA\r\n[SUN]\r\n1-ti=ドラマ\r\n2-ti=映画\U0001F3AC\r\n"
+                                       "3-ti=\u00A5100\r\n4-ti=x\r\n[OPTION]\r\nmin=5\r\n"
+                                       "[MAINFORM]\r\nTop=30\r\n")));
+
+    // Writing the '?' or the CP932 form itself is a change: the line then holds it.
+    QByteArray replaced = file;
+    ProfileFile::applyAllTo(replaced, {{"SUN", "2-ti", "?"}});
+    EXPECT_EQ(ProfileFile::readFrom(replaced, "SUN", "2-ti"), QByteArray("?"));
+    EXPECT_TRUE(replaced.startsWith(utf16File(QStringLiteral("; 注記 \U0001F4FA\r\n"))));
+}
+
+TEST(ProfileUtf16, OddFilesStayReadableAndKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QByteArray afterWrite; // after writing A/k=1
+    };
+    const QByteArray bom("\xFF\xFE", 2);
+    const QByteArray aLine = utf16File(QStringLiteral("[A]\r\nk=1\r\n")).sliced(2);
+    const Case cases[] = {
+        {"only the BOM", bom, bom + aLine},
+        {"a lone byte at the end stays last", utf16File(QStringLiteral("[B]")) + 'x',
+         utf16File(QStringLiteral("[B]\r\n[A]\r\nk=1\r\n")) + 'x'},
+        {"a lone surrogate is kept", utf16File(QStringLiteral("[A]\r\nk=") + QChar(0xD800)),
+         utf16File(QStringLiteral("[A]\r\nk=1"))},
+        {"NUL characters are text",
+         utf16File(QStringLiteral("[A]\r\nj=") + QChar(0) + QStringLiteral("\r\n")),
+         utf16File(QStringLiteral("[A]\r\nj=") + QChar(0) + QStringLiteral("\r\nk=1\r\n"))},
+    };
+    for (const Case& c : cases) {
+        QByteArray content = c.file;
+        ProfileFile::applyAllTo(content, {});
+        EXPECT_EQ(content, c.file) << c.name;
+        ProfileFile::applyTo(content, "A", "k", "1");
+        EXPECT_EQ(content, c.afterWrite) << c.name;
+        EXPECT_EQ(ProfileFile::readFrom(content, "A", "k"), QByteArray("1")) << c.name;
+    }
+    EXPECT_EQ(ProfileFile::readFrom(utf16File(QStringLiteral("[A]\r\nk=") + QChar(0xD800)), "A", "k"),
+              QByteArray("?"));
 }
 
 std::vector<QString> entriesOf(const QString& folder) {
