@@ -492,13 +492,14 @@ private:
 
     void replace(int k, Sv<U> value, const QByteArray& cp932) {
         if constexpr (std::is_same_v<U, char16_t>) {
-            // Writing back what a line reads as keeps the characters CP932 cannot hold.
-            const auto& line = m_index.keyLine(k);
-            const Sv<char16_t> old =
-                cleanRaw(m_index.content().substr(line.valueStart, line.textEnd - line.valueStart));
-            if (valueBytes(old) == cp932 && !survivesCp932(old)) {
-                m_replaced.remove(k);
-                return;
+            // Writing back what a line reads as keeps the characters CP932 cannot hold, as
+            // long as the line is still the file's own (as one write after another would).
+            if (!m_replaced.contains(k)) {
+                const auto& line = m_index.keyLine(k);
+                const Sv<char16_t> old =
+                    cleanRaw(m_index.content().substr(line.valueStart, line.textEnd - line.valueStart));
+                if (valueBytes(old) == cp932 && !survivesCp932(old))
+                    return;
             }
         } else {
             Q_UNUSED(cp932);
