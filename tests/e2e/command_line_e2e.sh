@@ -56,7 +56,7 @@ e2e_check "no lock was taken" folder_empty "$lock_tmp"
 e2e_check "... nor its folder made" test ! -e "$XDG_RUNTIME_DIR"
 e2e_check "an existing settings file is untouched" test "$(fingerprint "$app.INI")" = "$ini_before"
 e2e_check "no settings file is made beside the program" test ! -e "$bare.INI"
-e2e_check "... nor in the config folder" test ! -e "$XDG_CONFIG_HOME/tivoket"
+e2e_check "... nor anything in the home folder (config, state)" folder_empty "$HOME"
 
 # --- 2. An instance running: the options answer, and it runs on as it was ---------------
 export XDG_RUNTIME_DIR=$E2E_WORK/run
