@@ -1,6 +1,8 @@
 // The help window: the program's own help pages, opened at the contents or at a topic.
 #include "platform/HelpWindow.h"
 
+#include "ui/EnterKey.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -44,6 +46,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(contents, &QPushButton::clicked, this, &HelpWindow::showContents);
     connect(back, &QPushButton::clicked, Browser, &QTextBrowser::backward);
     connect(Browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    enterPressesFocusedButton(*this);
 }
 
 QUrl HelpWindow::contentsPage() {

@@ -8,6 +8,7 @@
 #include "schedule/Numbers.h"
 #include "schedule/SettingsFile.h"
 #include "reminder/RoundedWindow.h"
+#include "ui/EnterKey.h"
 #include "ui/FormLook.h"
 
 #include <QComboBox>
@@ -63,6 +64,7 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
     RoundedWindow::applyRounded(*this);
+    enterPressesFocusedButton(*this);
 }
 
 void TForm2::Show() {

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "schedule/Numbers.h"
 #include "reminder/RoundedWindow.h"
+#include "ui/EnterKey.h"
 #include "ui/FormLook.h"
 
 #include <QComboBox>
@@ -80,6 +81,8 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     setTabOrder(Button1, Button2);
     connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm7::reject);
+    // A focused button takes Enter; the dialog itself, having no default button, does not.
+    enterPressesFocusedButton(*this);
 }
 
 void TForm7::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 #include "platform/ShellService.h"
 #include "schedule/SettingsFile.h"
 #include "reminder/RoundedWindow.h"
+#include "ui/EnterKey.h"
 #include "ui/FormLook.h"
 
 #include <QIcon>
@@ -45,6 +46,7 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
 
     RoundedWindow::applyRounded(*this);
+    enterPressesFocusedButton(*this);
 }
 
 void TForm3::Show() {

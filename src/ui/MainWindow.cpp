@@ -16,6 +16,7 @@
 #include "schedule/SettingsFile.h"
 #include "schedule/Sort.h"
 #include "ui/AboutBox.h"
+#include "ui/EnterKey.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FormLook.h"
 #include "ui/OptionsDialog.h"
@@ -183,6 +184,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
 
+    enterPressesFocusedButton(*this);
     BitBtn5->setFocus();
 
     FormCreate();

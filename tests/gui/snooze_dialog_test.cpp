@@ -122,6 +122,8 @@ TEST_F(SnoozeDialog, ShowsThirtyAgainAtEveryShowing) {
     });
 }
 
+// No default button: Enter in the box presses nothing (a focused button takes it, as in every
+// window: see enter_key_test).
 TEST_F(SnoozeDialog, EnterAndEscPressNoButtonAndTheCloseBoxCancels) {
     const int result = run([&] {
         form7.ComboBox1->setEditText(QStringLiteral("15"));
@@ -129,7 +131,7 @@ TEST_F(SnoozeDialog, EnterAndEscPressNoButtonAndTheCloseBoxCancels) {
         QTest::keyClick(form7.ComboBox1->lineEdit(), Qt::Key_Enter);
         QTest::keyClick(form7.ComboBox1->lineEdit(), Qt::Key_Escape);
         form7.Button2->setFocus();
-        QTest::keyClick(form7.Button2, Qt::Key_Return);
+        QTest::keyClick(form7.Button2, Qt::Key_Escape);
         QTest::keyClick(&form7, Qt::Key_Escape);
         EXPECT_TRUE(form7.isVisible());
         EXPECT_EQ(form7.ComboBox1->count(), 6);  // Enter did not add the typed text to the list
