@@ -69,6 +69,10 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     ComboBox1->addItems({QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("30"),
                          QStringLiteral("60"), QStringLiteral("90")});
     ComboBox1->setToolTip(QStringLiteral("最高９０分まで延長"));
+    // What a screen reader says for the box: the question above it.
+    Label1->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleName(Label1->text());
+    ComboBox1->lineEdit()->setAccessibleName(Label1->text());
     ComboBox1->move(24, 72);
     ComboBox1->resize(57, ComboBox1->sizeHint().height());
     ComboBox1->setCurrentIndex(ComboBox1->findText(QStringLiteral("30")));

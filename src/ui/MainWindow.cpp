@@ -48,6 +48,7 @@ QPushButton* pictureButton(QWidget* parent, const char* name, int x, const QStri
     b->setGeometry(x, 8, 25, 25);
     b->setIconSize(QSize(16, 16));
     b->setToolTip(hint);
+    b->setAccessibleName(hint); // a picture only: the hint is what a screen reader can say
     b->setProperty("HelpContext", 8);
     return b;
 }
@@ -144,6 +145,8 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         grid->Tag = static_cast<int>(list.kind());
         grid->setGeometry(0, 0, 436, 147);
         grid->setToolTip(QStringLiteral("クリックして編集"));
+        grid->setAccessibleName(QString::fromLatin1(tabCaptionOf(n)));
+        grid->setAccessibleDescription(grid->toolTip());
         grid->setList(&list);
         grid->applyLook(list.kind());
         if (n == FirstList)

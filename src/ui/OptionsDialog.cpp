@@ -139,6 +139,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Edit141->setAttribute(Qt::WA_InputMethodEnabled, false);
     Edit141->setToolTip(QStringLiteral("０分前から３０分前まで有効です。"));
     Edit141->setText(QStringLiteral("0"));
+    Edit141->setAccessibleName(Panel3->text());
     UpDown1 = new UpDown(Edit141, MinMinutes, MaxMinutes, Panel2);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(49, 56, 15, 24);
@@ -168,6 +169,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Edit142->setObjectName(QStringLiteral("Edit142"));
     Edit142->setGeometry(16, 72, 361, 20);
     Edit142->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Edit142->setAccessibleName(Panel7->text());
     CheckBox1 = checkBox(Panel6, "CheckBox1", QStringLiteral("鳴らさない"), {304, 104, 81, 17},
                          QStringLiteral("音を鳴らさない時はチェックして下さい。"));
 
@@ -185,6 +187,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(16, 72, 361, 20);
     Edit1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Edit1->setAccessibleName(Panel9->text());
     CheckBox3 = checkBox(Panel8, "CheckBox3", QStringLiteral("起動しない"), {304, 104, 81, 17},
                          QStringLiteral("プログラムを起動しない時はチェックして下さい。"));
     Label1 = greenNote(Panel8, "Label1", QStringLiteral("※ テレビチューナー内臓のマシンをお使いの方は、"),

@@ -142,6 +142,16 @@ void TForm4::build() {
     Button1 = makeButton(this, "Button1", QStringLiteral("Ｏ   Ｋ"), 40, 75);
     Button2 = makeButton(this, "Button2", QStringLiteral("Ｃａｎｃｅｌ"), 248, 75);
 
+    // What a screen reader says for each box and field: its label's text.
+    const std::pair<QWidget*, QLabel*> labelled[] = {
+        {ComboBox1, Label2}, {ComboBox2, Label3}, {ComboBox3, Label4}, {ComboBox4, Label7},
+        {ComboBox5, Label8}, {ComboBox6, Label9}, {Edit1, Label5},     {Edit2, Label6}};
+    for (const auto& [field, label] : labelled) {
+        field->setAccessibleName(label->text());
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            box->lineEdit()->setAccessibleName(label->text());
+    }
+
     QWidget* order[] = {ComboBox5, ComboBox6, ComboBox4, ComboBox1, ComboBox2,
                         ComboBox3, Edit1,     Edit2,     Button1,   Button2};
     for (size_t i = 0; i + 1 < std::size(order); ++i)

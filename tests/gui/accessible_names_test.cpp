@@ -1,0 +1,122 @@
+// What a screen reader says for each control: every control the keyboard can reach in every
+// window has a name, the control's hint or the text of its label.
+#include "Fakes.h"
+
+#include "reminder/ReminderPopup.h"
+#include "reminder/SnoozeDialog.h"
+#include "reminder/WatchChooser.h"
+#include "ui/AboutBox.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
+#include "ui/RowEditor.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+QString spokenName(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+struct Case {
+    const char* window;
+    std::function<std::unique_ptr<QWidget>(Forms&, FakeServices&)> create;
+    // Some controls and the names they must have.
+    std::vector<std::pair<const char*, QString>> names;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+    return os << c.window;
+}
+
+template <typename Window> std::function<std::unique_ptr<QWidget>(Forms&, FakeServices&)> make() {
+    return [](Forms& forms, FakeServices& fs) { return std::make_unique<Window>(forms, fs.services); };
+}
+
+class AccessibleNameTest : public testing::TestWithParam<Case> {};
+
+TEST_P(AccessibleNameTest, EveryFocusableControlHasAName) {
+    FakeServices fs;
+    fs.writeIni("[OPTION]\r\nPrgOnOff=0\r\n");
+    Forms forms;
+    const std::unique_ptr<QWidget> window = GetParam().create(forms, fs);
+    if (auto* editor = qobject_cast<TForm4*>(window.get())) {
+        editor->ListNo = EverydayList; // every box of the editor
+        editor->RowNo = 1;
+    }
+    window->show();
+    // The controls on every page of a window with tabs.
+    std::vector<QWidget*> controls;
+    const auto collect = [&] {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && !w->focusProxy() &&
+                std::find(controls.begin(), controls.end(), w) == controls.end())
+                controls.push_back(w);
+        }
+    };
+    const auto tabs = window->findChildren<QTabWidget*>();
+    if (tabs.isEmpty()) {
+        collect();
+    } else {
+        for (int page = 0; page < tabs.first()->count(); ++page) {
+            tabs.first()->setCurrentIndex(page);
+            collect();
+        }
+    }
+    ASSERT_FALSE(controls.empty());
+    for (QWidget* control : controls) {
+        const QString what = control->objectName().isEmpty()
+                                 ? QString::fromLatin1(control->metaObject()->className()) +
+                                       QStringLiteral(" in ") + control->parentWidget()->objectName()
+                                 : control->objectName();
+        EXPECT_FALSE(spokenName(control).isEmpty()) << what.toStdString();
+    }
+    for (const auto& [name, spoken] : GetParam().names) {
+        auto* control = window->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(control, nullptr) << name;
+        // An editable box is spoken through its edit field, which takes the focus (the box's
+        // own name is the text it holds).
+        if (auto* box = qobject_cast<QComboBox*>(control); box && box->isEditable())
+            control = box->lineEdit();
+        EXPECT_EQ(spokenName(control), spoken) << name;
+    }
+    window->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWindow, AccessibleNameTest,
+    testing::Values(
+        Case{"Form1",
+             make<TForm1>(),
+             {{"BitBtn1", QStringLiteral("番組ソート")},
+              {"BitBtn5", QStringLiteral("ヘルプ （[F1]キーでも表示）")},
+              {"BitBtn3", QStringLiteral("終了")},
+              {"StringGrid1", QStringLiteral("SUN")},
+              {"StringGrid9", QStringLiteral("Everyday")}}},
+        Case{"Form2", make<TForm2>(), {{"Button3", QStringLiteral("時間延長")}}},
+        Case{"Form3", make<TForm3>(), {{"Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く")}}},
+        Case{"AboutBox", make<TAboutBox>(), {{"OKButton", QStringLiteral("OK")}}},
+        Case{"Form4",
+             make<TForm4>(),
+             {{"ComboBox1", QStringLiteral("AM/PM")},
+              {"ComboBox5", QStringLiteral("自")},
+              {"Edit1", QStringLiteral("番組名")},
+              {"Edit2", QStringLiteral("チャンネル")}}},
+        Case{"Form5",
+             make<TForm5>(),
+             {{"Edit141", QStringLiteral("事前表示")},
+              {"Edit142", QStringLiteral("お知らせ時に鳴らすWAVEファイルの指定")},
+              {"Edit1", QStringLiteral("お知らせ時に起動するＴＶ再生ソフト")},
+              {"CheckBox2", QStringLiteral("起動時アイコン化")}}},
+        Case{"Form7", make<TForm7>(), {{"ComboBox1", QStringLiteral("延長時間はどのくらいにしますぅ？")}}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.window); });
+
+} // namespace
