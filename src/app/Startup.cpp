@@ -7,6 +7,7 @@
 #include "platform/HelpWindow.h"
 #include "platform/InstanceLock.h"
 #include "platform/PowerService.h"
+#include "platform/QtJapanese.h"
 #include "platform/QtNotifyArea.h"
 #include "platform/Services.h"
 #include "platform/SessionWatch.h"
@@ -30,6 +31,7 @@
 #include <QIcon>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 int runTivoket(int argc, char** argv) {
@@ -55,6 +57,10 @@ int runTivoket(int argc, char** argv) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setWindowIcon(TForm1::programIcon());
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), {QStringLiteral("IPAPGothic")});
+    // Qt's own texts (the file-open dialog, the edit fields' menu) in Japanese like the rest.
+    if (!installQtJapanese(app))
+        std::fprintf(stderr,
+                     "tivoket: Qt's Japanese translation is not installed; Qt's own texts stay English\n");
     installTaskbarHint(app);
 
     SettingsFile settings(settingsPathForThisProcess());
