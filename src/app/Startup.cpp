@@ -64,6 +64,8 @@ int runTivoket(int argc, char** argv) {
     installTaskbarHint(app);
 
     SettingsFile settings(settingsPathForThisProcess());
+    // Under the lock, so no other instance is writing; before the first window reads the file.
+    settings.finishInterruptedSave();
     SystemClock clock;
     CanberraSound sound;
     DesktopShell shell;

@@ -22,13 +22,35 @@ constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 // them) or is larger than MaxFileBytes; Missing when it does not exist.
 ReadResult readWhole(const QByteArray& path, QByteArray& out);
 
-// The file a write replaces (a symbolic link's target, so that the link stays a link) and
-// whether it exists; st receives its status.
-QByteArray targetPath(const QByteArray& path, struct stat& st, bool& exists);
+// The file a write goes to. A symbolic link is followed (so that it stays a link) only when it
+// belongs to this user or to root; a link planted by anyone else is not followed at all.
+struct Target {
+    QByteArray path;       // the file itself, at the end of any links
+    struct stat st {};     // its status when it exists
+    bool exists = false;
+    int error = 0;         // errno of the failed look-up when it does not exist (ENOENT: missing)
+    bool foreignLink = false; // a link of another user stands in the way: nothing may be written
+};
+Target resolve(const QByteArray& path);
 
-// Replaces the file at target with content through a temporary file in the same folder:
-// written, given old's permissions (when old is set), synced, renamed over. False when the
-// file system refuses; the file is then exactly as it was.
-bool replace(const QByteArray& target, const QByteArray& content, const struct stat* old);
+// Whether the file may be written: its mode has a write bit (root passes every permission
+// check, but a file made read-only is refused by its mode too) and the process has the right.
+bool mayWrite(const Target& target);
+
+// Replaces the file at target.path with content. Normally through a temporary file in the same
+// folder: written, given the old permissions, synced, renamed over, the folder synced. When the
+// folder refuses the temporary file but the existing file is writable, the file is written in
+// place instead, behind a journal in the user's state folder that the next start finishes
+// (finishInterruptedWrite). False when the file system refuses; the file is then as it was
+// (oldContent, its content before, lets a failed write in place be undone).
+bool replace(const Target& target, const QByteArray& content, const QByteArray& oldContent);
+
+// At start, before anything reads the file: a journal left by a write in place that did not
+// finish is put into the file, and temporary files left by killed saves are removed.
+void finishInterruptedWrite(const Target& target);
+
+// The journal that a write in place of target leaves while it runs (in the state folder, named
+// after the file's path). Empty when the process has no state folder.
+QByteArray journalPath(const QByteArray& target);
 
 } // namespace AtomicFile

@@ -586,28 +586,33 @@ bool ProfileFile::write(const QByteArray& section, const QByteArray& key, const 
 bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
     if (entries.empty())
         return true;
-    struct stat st {};
-    bool exists = false;
-    const QByteArray target = AtomicFile::targetPath(AtomicFile::nativePath(m_path), st, exists);
+    const AtomicFile::Target target = AtomicFile::resolve(AtomicFile::nativePath(m_path));
+    if (target.foreignLink)
+        return false; // planted by someone else: nothing is written through it
 
     QByteArray content;
-    if (exists) {
+    if (target.exists) {
         // rename() would replace a read-only file in a writable folder; refuse it here.
-        if (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0)
+        if (!AtomicFile::mayWrite(target))
             return false;
-        if (AtomicFile::readWhole(target, content) != AtomicFile::ReadResult::Ok)
+        if (AtomicFile::readWhole(target.path, content) != AtomicFile::ReadResult::Ok)
             return false; // writing without the old content would lose it
     } else {
-        if (errno != ENOENT)
+        if (target.error != ENOENT)
             return false;
         // The first write into a fallback folder that does not exist yet.
-        const QString folder = QFileInfo(QFile::decodeName(target)).absolutePath();
+        const QString folder = QFileInfo(QFile::decodeName(target.path)).absolutePath();
         if (!QDir().mkpath(folder))
             return false;
     }
 
+    const QByteArray old = content;
     applyAllTo(content, entries);
-    return AtomicFile::replace(target, content, exists ? &st : nullptr);
+    return AtomicFile::replace(target, content, old);
+}
+
+void ProfileFile::finishInterruptedSave() {
+    AtomicFile::finishInterruptedWrite(AtomicFile::resolve(AtomicFile::nativePath(m_path)));
 }
 
 std::optional<QByteArray> ProfileFile::readFrom(const QByteArray& content, const QByteArray& section,

@@ -2,7 +2,8 @@
 //
 // Sections and keys match without regard to ASCII case; the first match wins. Reads open
 // the file every time (no caching). Writes replace the whole file atomically (AtomicFile): a temporary
-// file in the same folder, flushed to disk, the old permissions kept, renamed over.
+// file in the same folder, flushed to disk, the old permissions kept, renamed over; in a folder
+// that refuses the temporary file, in place behind a journal.
 //
 // Every read and write costs time linear in the file's size, whatever its shape.
 //
@@ -68,8 +69,14 @@ public:
     // refuses; the file is then exactly as it was.
     bool write(const QByteArray& section, const QByteArray& key, const QByteArray& value);
 
-    // Writes all entries in order, as one replacement of the file. All or nothing.
+    // Writes all entries in order, as one replacement of the file. All or nothing. Refused
+    // for a file without write permission (by its mode bits too) and for a symbolic link that
+    // belongs to another user than this one or root.
     bool writeAll(const std::vector<Entry>& entries);
+
+    // At start, before the first read: finishes a write in place that a crash interrupted and
+    // removes the temporary files of killed saves.
+    void finishInterruptedSave();
 
     // Pure form of the same rules, for tests and benchmarks.
     static std::optional<QByteArray> readFrom(const QByteArray& content, const QByteArray& section,

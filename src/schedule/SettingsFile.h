@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <vector>
 
 // "%s に書き込めません" with the settings file's full path.
@@ -56,16 +57,27 @@ public:
     // is missing, unreadable or no regular file) with the batch applied.
     QByteArray contentWith(const Batch& batch) const;
 
+    // At start, before anything reads the file: finishes a save that a crash interrupted.
+    void finishInterruptedSave() { m_file.finishInterruptedSave(); }
+
 private:
     ProfileFile m_file;
 };
 
+// How the folder beside the executable may hold the settings file. Shared: others than the
+// user can write it (group or other write bits) or it belongs to another user than the user or
+// root; someone else could plant the file there (as a link to one of the user's files), so it
+// is not used at all.
+enum class FolderAccess { Writable, ReadOnly, Shared };
+FolderAccess folderAccessOf(const struct stat& folder, unsigned user, bool writableByUser);
+
 // Where the settings file lives: the executable's path with its extension replaced by
 // ".INI"; when that folder cannot be written and no such file exists there (a system-wide
-// install), $XDG_CONFIG_HOME/tivoket/<name>.INI (xdgConfigHome empty: home + "/.config").
+// install), or when the folder is shared, $XDG_CONFIG_HOME/tivoket/<name>.INI (xdgConfigHome
+// empty or relative: home + "/.config").
 struct SettingsPathInput {
     QString executablePath; // absolute
-    bool folderWritable;    // the executable's folder
+    FolderAccess folder;    // the executable's folder
     bool fileExists;        // the .INI beside the executable
     QString xdgConfigHome;  // the variable's value, may be empty
     QString home;

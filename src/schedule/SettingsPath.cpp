@@ -1,5 +1,5 @@
 // Where the settings file lives: beside the executable, or in the user's config folder
-// when the program is installed in a folder the user cannot write.
+// when the program is installed in a folder the user cannot write or others can.
 #include "schedule/SettingsFile.h"
 
 #include <QCoreApplication>
@@ -7,6 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
+
+FolderAccess folderAccessOf(const struct stat& folder, unsigned user, bool writableByUser) {
+    if (!S_ISDIR(folder.st_mode) || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+        (folder.st_uid != user && folder.st_uid != 0))
+        return FolderAccess::Shared;
+    return writableByUser ? FolderAccess::Writable : FolderAccess::ReadOnly;
+}
 
 QString settingsPathFor(const SettingsPathInput& in) {
     const qsizetype slash = in.executablePath.lastIndexOf(QLatin1Char('/'));
@@ -18,7 +25,7 @@ QString settingsPathFor(const SettingsPathInput& in) {
         name.truncate(dot);
     name += QStringLiteral(".INI");
 
-    if (in.folderWritable || in.fileExists)
+    if (in.folder == FolderAccess::Writable || (in.folder == FolderAccess::ReadOnly && in.fileExists))
         return folder + name;
 
     // A relative $XDG_CONFIG_HOME is invalid and is ignored, as the XDG rules say.
@@ -39,11 +46,14 @@ QString settingsPathForThisProcess() {
 
     SettingsPathInput in;
     in.executablePath = exe;
-    const QString folder = QFileInfo(exe).absolutePath();
-    in.folderWritable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    const QByteArray folder = QFile::encodeName(QFileInfo(exe).absolutePath());
+    struct stat st {};
+    in.folder = ::stat(folder.constData(), &st) == 0
+                    ? folderAccessOf(st, ::geteuid(), ::access(folder.constData(), W_OK) == 0)
+                    : FolderAccess::ReadOnly;
     in.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     in.home = QDir::homePath();
     // The rule with a writable folder gives the path beside the executable.
-    in.fileExists = QFileInfo::exists(settingsPathFor({exe, true, false, {}, {}}));
+    in.fileExists = QFileInfo::exists(settingsPathFor({exe, FolderAccess::Writable, false, {}, {}}));
     return settingsPathFor(in);
 }

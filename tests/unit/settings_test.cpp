@@ -107,29 +107,68 @@ TEST_P(SettingsPath, FollowsTheExecutable) {
     EXPECT_EQ(settingsPathFor(GetParam().in), QString::fromUtf8(GetParam().expected));
 }
 
-SettingsPathInput input(const char* exe, bool writable, bool exists, const char* xdg = "") {
-    return {QString::fromUtf8(exe), writable, exists, QString::fromUtf8(xdg), QStringLiteral("/home/u")};
+constexpr FolderAccess own = FolderAccess::Writable;
+constexpr FolderAccess readOnly = FolderAccess::ReadOnly;
+constexpr FolderAccess shared = FolderAccess::Shared;
+
+SettingsPathInput input(const char* exe, FolderAccess folder, bool exists, const char* xdg = "") {
+    return {QString::fromUtf8(exe), folder, exists, QString::fromUtf8(xdg), QStringLiteral("/home/u")};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsPath,
     testing::Values(
-        PathCase{"no extension", input("/opt/tv/tivoket", true, false), "/opt/tv/tivoket.INI"},
-        PathCase{"extension replaced", input("/apps/PROG.EXE", true, false), "/apps/PROG.INI"},
-        PathCase{"another name, another file", input("/apps/TVTIMER.EXE", true, false), "/apps/TVTIMER.INI"},
-        PathCase{"only the last extension", input("/a/b.c/tv.v2.bin", true, false), "/a/b.c/tv.v2.INI"},
-        PathCase{"dot in a folder only", input("/a/b.c/tv", true, false), "/a/b.c/tv.INI"},
-        PathCase{"hidden file name", input("/a/.tv", true, false), "/a/.tv.INI"},
-        PathCase{"file beside a read-only program", input("/usr/bin/tivoket", false, true),
+        PathCase{"no extension", input("/opt/tv/tivoket", own, false), "/opt/tv/tivoket.INI"},
+        PathCase{"extension replaced", input("/apps/PROG.EXE", own, false), "/apps/PROG.INI"},
+        PathCase{"another name, another file", input("/apps/TVTIMER.EXE", own, false), "/apps/TVTIMER.INI"},
+        PathCase{"only the last extension", input("/a/b.c/tv.v2.bin", own, false), "/a/b.c/tv.v2.INI"},
+        PathCase{"dot in a folder only", input("/a/b.c/tv", own, false), "/a/b.c/tv.INI"},
+        PathCase{"hidden file name", input("/a/.tv", own, false), "/a/.tv.INI"},
+        PathCase{"file beside a read-only program", input("/usr/bin/tivoket", readOnly, true),
                  "/usr/bin/tivoket.INI"},
-        PathCase{"system-wide install", input("/usr/bin/tivoket", false, false, "/x/cfg"),
+        PathCase{"system-wide install", input("/usr/bin/tivoket", readOnly, false, "/x/cfg"),
                  "/x/cfg/tivoket/tivoket.INI"},
-        PathCase{"own name in the fallback", input("/usr/bin/tv2.EXE", false, false, "/x/cfg/"),
+        PathCase{"own name in the fallback", input("/usr/bin/tv2.EXE", readOnly, false, "/x/cfg/"),
                  "/x/cfg/tivoket/tv2.INI"},
-        PathCase{"empty XDG_CONFIG_HOME", input("/usr/bin/tivoket", false, false),
+        PathCase{"empty XDG_CONFIG_HOME", input("/usr/bin/tivoket", readOnly, false),
                  "/home/u/.config/tivoket/tivoket.INI"},
-        PathCase{"relative XDG_CONFIG_HOME is ignored", input("/usr/bin/tivoket", false, false, "cfg"),
+        PathCase{"relative XDG_CONFIG_HOME is ignored", input("/usr/bin/tivoket", readOnly, false, "cfg"),
+                 "/home/u/.config/tivoket/tivoket.INI"},
+        PathCase{"shared folder", input("/srv/share/tivoket", shared, false, "/x/cfg"),
+                 "/x/cfg/tivoket/tivoket.INI"},
+        PathCase{"a file in a shared folder is not used", input("/srv/share/tivoket", shared, true),
                  "/home/u/.config/tivoket/tivoket.INI"}));
+
+struct FolderCase {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    bool writable; // by the user, as access() says
+    FolderAccess expected;
+};
+
+TEST(SettingsFolderAccess, OnlyAFolderOfTheUserOrRootThatOnlyItsOwnerMayWriteIsUsed) {
+    constexpr uid_t user = 1000;
+    const FolderCase cases[] = {
+        {"the user's own folder", S_IFDIR | 0755, user, true, own},
+        {"the user's private folder", S_IFDIR | 0700, user, true, own},
+        {"a system folder", S_IFDIR | 0755, 0, false, readOnly},
+        {"the user's folder made read-only", S_IFDIR | 0555, user, false, readOnly},
+        {"group-writable", S_IFDIR | 0775, user, true, shared},
+        {"world-writable", S_IFDIR | 0757, user, true, shared},
+        {"world-writable with the sticky bit", S_IFDIR | 01777, 0, true, shared},
+        {"group-writable system folder", S_IFDIR | 0775, 0, false, shared},
+        {"another user's folder", S_IFDIR | 0755, 1001, false, shared},
+        {"another user's folder the user may write", S_IFDIR | 0755, 1001, true, shared},
+        {"not a folder", S_IFREG | 0644, user, true, shared},
+    };
+    for (const FolderCase& c : cases) {
+        struct stat st {};
+        st.st_mode = c.mode;
+        st.st_uid = c.owner;
+        EXPECT_EQ(folderAccessOf(st, user, c.writable), c.expected) << c.name;
+    }
+}
 
 TEST(SettingsPathForThisProcess, IsBesideThisTestProgramWhenItsFolderIsWritable) {
     const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
