@@ -156,7 +156,8 @@ bool parseJournal(const QByteArray& bytes, const QByteArray& path, QByteArray& c
     const qsizetype lineEnd = bytes.indexOf('\n', journalMagic.size());
     if (lineEnd < 0)
         return false;
-    const QList<QByteArray> fields = bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
+    const QList<QByteArray> fields =
+        bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
     if (fields.size() != 3)
         return false;
     bool okPath = false;
@@ -164,7 +165,8 @@ bool parseJournal(const QByteArray& bytes, const QByteArray& path, QByteArray& c
     const qlonglong pathSize = fields[0].toLongLong(&okPath);
     const qlonglong contentSize = fields[1].toLongLong(&okContent);
     const qsizetype body = lineEnd + 1;
-    if (!okPath || !okContent || pathSize < 0 || contentSize < 0 || bytes.size() - body != pathSize + contentSize)
+    if (!okPath || !okContent || pathSize < 0 || contentSize < 0 ||
+        bytes.size() - body != pathSize + contentSize)
         return false;
     if (bytes.sliced(body, pathSize) != path)
         return false;
@@ -203,7 +205,8 @@ void removeJournal(const QByteArray& journal) {
 
 // The write in place: the journal first, so that a crash in the middle is finished at the next
 // start; then the file; then the journal goes. A refused write puts the old content back.
-bool replaceInPlace(const AtomicFile::Target& target, const QByteArray& content, const QByteArray& oldContent) {
+bool replaceInPlace(const AtomicFile::Target& target, const QByteArray& content,
+                    const QByteArray& oldContent) {
     const QByteArray journal = AtomicFile::journalPath(target.path);
     if (journal.isEmpty())
         return false;
@@ -316,8 +319,8 @@ Target resolve(const QByteArray& path) {
 }
 
 bool mayWrite(const Target& target) {
-    return target.exists && !target.foreignLink && S_ISREG(target.st.st_mode) && (target.st.st_mode & 0222) != 0 &&
-           ::access(target.path.constData(), W_OK) == 0;
+    return target.exists && !target.foreignLink && S_ISREG(target.st.st_mode) &&
+           (target.st.st_mode & 0222) != 0 && ::access(target.path.constData(), W_OK) == 0;
 }
 
 bool replace(const Target& target, const QByteArray& content, const QByteArray& oldContent) {

@@ -25,10 +25,10 @@ ReadResult readWhole(const QByteArray& path, QByteArray& out);
 // The file a write goes to. A symbolic link is followed (so that it stays a link) only when it
 // belongs to this user or to root; a link planted by anyone else is not followed at all.
 struct Target {
-    QByteArray path;       // the file itself, at the end of any links
-    struct stat st {};     // its status when it exists
+    QByteArray path;   // the file itself, at the end of any links
+    struct stat st {}; // its status when it exists
     bool exists = false;
-    int error = 0;         // errno of the failed look-up when it does not exist (ENOENT: missing)
+    int error = 0;            // errno of the failed look-up when it does not exist (ENOENT: missing)
     bool foreignLink = false; // a link of another user stands in the way: nothing may be written
 };
 Target resolve(const QByteArray& path);

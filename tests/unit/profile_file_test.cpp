@@ -394,16 +394,18 @@ TEST(ProfileFileRefusals, AReadOnlyFileInAWritableFolderIsRefused) {
     TempDir::writeBytes(path, original);
     setMode(path, 0444);
     EXPECT_FALSE(writeAsOrdinaryUser(dir, path));
+    // This process too, although root would pass every permission check: no write bit at all.
+    EXPECT_FALSE(ProfileFile(path).write("A", "k", "2"));
     EXPECT_EQ(TempDir::readBytes(path), original);
     EXPECT_EQ(entriesOf(dir.path()), std::vector<QString>{QStringLiteral("t.INI")});
 }
 
-TEST(ProfileFileRefusals, AReadOnlyFolderIsRefused) {
+// A file that exists there is written in place (file_replacement_test).
+TEST(ProfileFileRefusals, ANewFileInAReadOnlyFolderIsRefused) {
     TempDir dir;
     const QString path = dir.file(QStringLiteral("t.INI"));
     TempDir::writeBytes(path, original);
     setMode(dir.path(), 0555);
-    EXPECT_FALSE(writeAsOrdinaryUser(dir, path));
     EXPECT_FALSE(writeAsOrdinaryUser(dir, dir.file(QStringLiteral("new.INI"))));
     setMode(dir.path(), 0700);
     EXPECT_EQ(TempDir::readBytes(path), original);
