@@ -35,13 +35,18 @@ inline void own(const QString& path) {
         EXPECT_EQ(::lchown(QFile::encodeName(it.next()).constData(), nobody, nobody), 0);
 }
 
+// In a child process: becomes the ordinary user (when root). False when that failed.
+inline bool becomeOrdinaryUser() {
+    return !testsRunAsRoot() ||
+           (::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0);
+}
+
 // Runs fn in a child process as the ordinary user and gives its result (0 to 125); -1 when
 // the child could not become that user or did not end normally.
 inline int run(const std::function<int()>& fn) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (testsRunAsRoot() &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (!becomeOrdinaryUser())
             ::_exit(126);
         ::_exit(fn());
     }
