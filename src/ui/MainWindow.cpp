@@ -22,6 +22,7 @@
 #include "ui/OptionsDialog.h"
 #include "ui/RowEditor.h"
 #include "ui/StringGrid.h"
+#include "ui/TickTimes.h"
 #include "ui/TrayIcon.h"
 #include "Version.h"
 
@@ -159,13 +160,21 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(1000);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    m_tickTimes = TickTimes::fromEnvironment();
+    if (m_tickTimes) {
+        connect(Timer1, &QTimer::timeout, this,
+                [this] { m_tickTimes->measure("Timer1Timer", [this] { Timer1Timer(); }); });
+        connect(Timer2, &QTimer::timeout, this,
+                [this] { m_tickTimes->measure("Timer2Timer", [this] { Timer2Timer(); }); });
+    } else {
+        connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+        connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    }
 
     TrayIcon1 = new TTrayIcon(m_services.notify, this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));

@@ -20,6 +20,7 @@ class QTimer;
 class StringGrid;
 class TTrayIcon;
 class ReminderCheck;
+class TickTimes;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -100,4 +101,5 @@ private:
     bool m_exitConfirmed = false; // the close under way was asked for through the exit question
     QString m_trayError;          // why the icon could not be added at start-up
     QString m_loadError;          // why the settings file could not be read at start-up
+    std::unique_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
 };
