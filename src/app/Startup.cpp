@@ -34,11 +34,34 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// The help window, made when help is first asked for: its text browser lays out a document
+// at once, which would load the fonts at start-up, before the notification-area icon.
+class HelpOnDemand final : public HelpService {
+public:
+    void showContents() override { window().showContents(); }
+    void showTopic(int helpContext) override { window().showTopic(helpContext); }
+
+private:
+    HelpWindow& window() {
+        if (!m_window)
+            m_window = std::make_unique<HelpWindow>();
+        return *m_window;
+    }
+    std::unique_ptr<HelpWindow> m_window;
+};
+
+} // namespace
+
 int runTivoket(int argc, char** argv) {
     // A second start ends here, before it opens a window or touches the settings file.
     InstanceLock lock;
     if (lock.tryLock() == InstanceLock::Result::HeldByAnother)
         return 0;
+
+    // Before any thread starts: it sets TZ.
+    SystemClock::pinLocalZone();
 
     // A save that runs into the user's file-size limit must fail with the settings error,
     // not kill the program.
@@ -71,7 +94,7 @@ int runTivoket(int argc, char** argv) {
     DesktopShell shell;
     DBusPower power;
     QtNotifyArea notify;
-    HelpWindow help;
+    HelpOnDemand help;
     QtDialogs dialogs;
     Services services{settings, clock, sound, shell, power, notify, help, dialogs};
     installHelpKey(app, help);

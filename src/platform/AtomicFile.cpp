@@ -277,6 +277,9 @@ ReadResult readWhole(const QByteArray& path, QByteArray& out) {
         if (n == 0)
             break;
         got += n;
+        // A regular file reads short only at its end: no second read just to see the end.
+        if (got < out.size())
+            break;
     }
     ::close(fd);
     if (got > MaxFileBytes) {

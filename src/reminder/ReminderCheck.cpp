@@ -179,19 +179,35 @@ qint64 minuteOf(qint64 second) {
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
                                                   const QDateTime& now) {
-    const Reminder::RowsCopy rows(schedule);
     const int advance = Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10")));
-    return tick(rows, advance, now);
+    // The rows are copied afresh in every tick that tests them, and only then: a row can be due
+    // only at clock seconds 0 and 1, so 58 ticks of a minute pass without touching the grids.
+    std::optional<Reminder::RowsCopy> copy;
+    return run(
+        [&]() -> const Reminder::RowsCopy& {
+            if (!copy)
+                copy.emplace(schedule);
+            return *copy;
+        },
+        advance, now);
 }
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows, int advance,
                                                   const QDateTime& now) {
+    return run([&rows]() -> const Reminder::RowsCopy& { return rows; }, advance, now);
+}
+
+template <class Rows>
+std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, const QDateTime& now) {
     using namespace Reminder;
     const qint64 nowSecond = now.toSecsSinceEpoch();
     const qint64 nowMinute = minuteOf(nowSecond);
 
     // The tick's own second, exactly as a stateless check would see it.
-    std::vector<DueRow> current = dueRows(rows, checkTimeFor(now, advance));
+    const CheckTime at = checkTimeFor(now, advance);
+    std::vector<DueRow> current;
+    if (at.second <= 1) // no row matches at any other second
+        current = dueRows(rows(), at);
     for (const DueRow& r : current)
         remember(nowMinute, r);
 
@@ -210,7 +226,7 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows
                 continue;
             const QDateTime skipped = now.addSecs(-back);
             const qint64 minute = minuteOf(s);
-            for (const DueRow& r : dueRows(rows, checkTimeFor(skipped, advance))) {
+            for (const DueRow& r : dueRows(rows(), checkTimeFor(skipped, advance))) {
                 if (announced(minute, r))
                     continue;
                 remember(minute, r);

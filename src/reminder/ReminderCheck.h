@@ -84,6 +84,10 @@ public:
     std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const QDateTime& now);
 
 private:
+    // rows() gives the tick's copy of the rows; it is called only when a row may be due.
+    template <class Rows>
+    std::vector<Reminder::DueRow> run(const Rows& rows, int advance, const QDateTime& now);
+
     using Announced = std::tuple<qint64, ListNo, int>; // clock minute since the epoch, list, row
 
     void remember(qint64 minute, const Reminder::DueRow& row);

@@ -2,6 +2,7 @@
 #include "reminder/RoundedWindow.h"
 
 #include "ui/FormLook.h"
+#include "ui/Picture.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -59,7 +60,7 @@ void paintOutline(QWidget& window) {
 QPixmap picture(const QString& name) {
     static const bool loaded = (initReminderResources(), true);
     Q_UNUSED(loaded);
-    return QPixmap(QStringLiteral(":/reminder/") + name);
+    return pngPicture(QStringLiteral(":/reminder/") + name);
 }
 
 void setUpReminderWindow(QWidget& window, const char* objectName, int helpContext) {

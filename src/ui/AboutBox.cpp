@@ -1,6 +1,8 @@
 // The About box: name, version and contact lines on yellow beside a picture.
 #include "ui/AboutBox.h"
+
 #include "ui/FormLook.h"
+#include "ui/Picture.h"
 #include "Version.h"
 
 #include <QFrame>
@@ -55,7 +57,7 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
     ProgramIcon->setGeometry(8, 8, 113, 145);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgramIcon->setScaledContents(false);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/ProgramIcon.png")));
+    ProgramIcon->setPixmap(pngPicture(QStringLiteral(":/about/ProgramIcon.png")));
 
     ProductName = makeLabel(Panel1, "ProductName", QString(), 150, 16);
     ProductName->setFont(formFont(12, true));

@@ -20,6 +20,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/FormLook.h"
 #include "ui/OptionsDialog.h"
+#include "ui/Picture.h"
 #include "ui/RowEditor.h"
 #include "ui/StringGrid.h"
 #include "ui/TickTimes.h"
@@ -56,7 +57,7 @@ QPushButton* pictureButton(QWidget* parent, const char* name, int x, const QStri
 
 // A two-picture strip (normal, greyed) of 16 × 16 pictures side by side.
 QIcon stripIcon(const QString& resource) {
-    const QPixmap strip(resource);
+    const QPixmap strip = pngPicture(resource);
     QIcon icon;
     if (strip.isNull())
         return icon;
@@ -79,7 +80,7 @@ QIcon TForm1::programIcon() {
     initShellResources();
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/shell/tivoket-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(pngPicture(QStringLiteral(":/shell/tivoket-%1.png").arg(size)));
     return icon;
 }
 
@@ -92,6 +93,20 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     setFont(formFont(12));
     setProperty("HelpContext", 1);
     setWindowIcon(programIcon());
+
+    // The icon first: the notification area embeds it while the rest is built.
+    TrayIcon1 = new TTrayIcon(m_services.notify, this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setIcon(windowIcon());
+    TrayIcon1->setTipHelp(QStringLiteral("Tivoket"));
+    connect(TrayIcon1, &TTrayIcon::OnDblClick, this, &TForm1::TrayIcon1DblClick);
+    // After the icon's own connection, so the icon has joined a new area when this runs.
+    connect(&m_services.notify, &NotifyArea::availabilityChanged, this, &TForm1::notifyAreaChanged);
+    try {
+        TrayIcon1->Loaded();
+    } catch (const TrayIconError& e) {
+        m_trayError = e.message();
+    }
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -123,7 +138,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     BitBtn3 = pictureButton(Panel1, "BitBtn3", 392, QStringLiteral("終了"));
     BitBtn1->setIcon(stripIcon(QStringLiteral(":/shell/sort.png")));
     BitBtn7->setIcon(stripIcon(QStringLiteral(":/shell/options.png")));
-    BitBtn6->setIcon(QIcon(QStringLiteral(":/shell/about.png")));
+    BitBtn6->setIcon(QIcon(pngPicture(QStringLiteral(":/shell/about.png"))));
     BitBtn5->setIcon(stripIcon(QStringLiteral(":/shell/help.png")));
     BitBtn2->setIcon(stripIcon(QStringLiteral(":/shell/hide.png")));
     BitBtn3->setIcon(stripIcon(QStringLiteral(":/shell/exit.png")));
@@ -174,19 +189,6 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     } else {
         connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
         connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    }
-
-    TrayIcon1 = new TTrayIcon(m_services.notify, this);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setIcon(windowIcon());
-    TrayIcon1->setTipHelp(QStringLiteral("Tivoket"));
-    connect(TrayIcon1, &TTrayIcon::OnDblClick, this, &TForm1::TrayIcon1DblClick);
-    // After the icon's own connection, so the icon has joined a new area when this runs.
-    connect(&m_services.notify, &NotifyArea::availabilityChanged, this, &TForm1::notifyAreaChanged);
-    try {
-        TrayIcon1->Loaded();
-    } catch (const TrayIconError& e) {
-        m_trayError = e.message();
     }
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
@@ -282,6 +284,12 @@ void TForm1::TrayIcon1DblClick() {
 }
 
 void TForm1::Timer2Timer() {
+    // Only where it can be seen: a hidden window's clock is set afresh when it is shown.
+    if (isVisible())
+        updateClock();
+}
+
+void TForm1::updateClock() {
     const QDateTime now = m_services.clock.now();
     const QDate date = now.date();
     const QTime time = now.time();
@@ -290,11 +298,16 @@ void TForm1::Timer2Timer() {
         colour = QColor(255, 0, 0);
     else if (date.dayOfWeek() == Qt::Saturday)
         colour = QColor(0, 0, 128);
-    setColour(Label39, QPalette::WindowText, colour);
+    if (Label39->palette().color(QPalette::WindowText) != colour)
+        setColour(Label39, QPalette::WindowText, colour);
 
+    // The text changes once a minute; setting it only then spares the label its relayout.
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    Label39->setText(QString::asprintf("%04d / %02d / %02d   %02d : %02d  %s", date.year(), date.month(),
-                                       date.day(), hour12, time.minute(), time.hour() < 12 ? "AM" : "PM"));
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d / %02d / %02d   %02d : %02d  %s", date.year(), date.month(),
+                  date.day(), hour12, time.minute(), time.hour() < 12 ? "AM" : "PM");
+    if (Label39->text() != QLatin1String(text))
+        Label39->setText(QString::fromLatin1(text));
 }
 
 void TForm1::BitBtn2Click() {
@@ -464,6 +477,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+    updateClock();
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();

@@ -87,6 +87,7 @@ protected:
 
 private:
     void selectTodaysTab();
+    void updateClock();
     void end();
     bool hasTrayIcon() const;
     void updateHideButton();
@@ -98,8 +99,8 @@ private:
     std::unique_ptr<ReminderCheck> m_reminderCheck; // remembers the last tick, for ticks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
-    bool m_exitConfirmed = false; // the close under way was asked for through the exit question
-    QString m_trayError;          // why the icon could not be added at start-up
-    QString m_loadError;          // why the settings file could not be read at start-up
+    bool m_exitConfirmed = false;           // the close under way was asked for through the exit question
+    QString m_trayError;                    // why the icon could not be added at start-up
+    QString m_loadError;                    // why the settings file could not be read at start-up
     std::unique_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
 };

@@ -9,6 +9,7 @@
 #include "schedule/SettingsFile.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FormLook.h"
+#include "ui/Picture.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,8 +36,8 @@ constexpr int MaxMinutes = 30;
 
 QIcon picture(const QString& name) {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/config/%1.png").arg(name), QSize(16, 16), QIcon::Normal);
-    icon.addFile(QStringLiteral(":/config/%1-disabled.png").arg(name), QSize(16, 16), QIcon::Disabled);
+    icon.addPixmap(pngPicture(QStringLiteral(":/config/%1.png").arg(name)), QIcon::Normal);
+    icon.addPixmap(pngPicture(QStringLiteral(":/config/%1-disabled.png").arg(name)), QIcon::Disabled);
     return icon;
 }
 
