@@ -11,14 +11,13 @@ public:
     virtual void play(const QByteArray& path) = 0;
 };
 
-// libcanberra backend.
+// libcanberra backend. All instances share one context that lives as long as the process.
+// Only a regular file is played; anything else (a FIFO, a device, a folder) gives the bell.
 class CanberraSound final : public SoundService {
 public:
     CanberraSound();
     ~CanberraSound() override;
+    CanberraSound(const CanberraSound&) = delete;
+    CanberraSound& operator=(const CanberraSound&) = delete;
     void play(const QByteArray& path) override;
-
-private:
-    struct Impl;
-    Impl* m_impl;
 };

@@ -11,6 +11,8 @@
 
 #include <canberra.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,20 +66,25 @@ protected:
         return TempDir::readBytes(s_out);
     }
 
-    // The sound theme's bell as libcanberra itself plays it.
+    // The sound theme's bell as libcanberra itself plays it, once for the whole run. The
+    // context is kept, as the backend keeps its own: destroying one unloads the driver while
+    // its thread may still be returning.
     static QByteArray bell() {
-        QFile::remove(s_out);
-        ca_context* c = nullptr;
-        EXPECT_EQ(ca_context_create(&c), CA_SUCCESS);
-        EXPECT_EQ(ca_context_play(c, 7, CA_PROP_EVENT_ID, "bell", static_cast<const char*>(nullptr)),
-                  CA_SUCCESS);
-        int playing = 1;
-        for (int waited = 0; waited < 5000 && playing; waited += 20) {
-            QTest::qWait(20);
-            ca_context_playing(c, 7, &playing);
-        }
-        ca_context_destroy(c);
-        return TempDir::readBytes(s_out);
+        static const QByteArray played = [] {
+            QFile::remove(s_out);
+            static ca_context* c = nullptr;
+            EXPECT_EQ(ca_context_create(&c), CA_SUCCESS);
+            EXPECT_EQ(ca_context_play(c, 7, CA_PROP_EVENT_ID, "bell", static_cast<const char*>(nullptr)),
+                      CA_SUCCESS);
+            int playing = 1;
+            for (int waited = 0; waited < 5000 && playing; waited += 20) {
+                QTest::qWait(20);
+                ca_context_playing(c, 7, &playing);
+            }
+            QTest::qWait(50);
+            return TempDir::readBytes(s_out);
+        }();
+        return played;
     }
 
     static std::unique_ptr<TempDir> s_dir;
@@ -123,6 +130,66 @@ TEST_F(SoundBackend, AFileThatCannotBePlayedGivesTheBell) {
         sound.play(setting);
         EXPECT_EQ(arrived(theBell.size()), theBell);
     }
+}
+
+TEST_F(SoundBackend, OnlyARegularFileIsHandedOnAnythingElseGivesTheBellAtOnce) {
+    const QByteArray theBell = bell();
+    ASSERT_GT(theBell.size(), 1000) << "the sound theme's bell did not play";
+    const QString fifo = s_dir->file(QStringLiteral("chime-fifo.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = s_dir->file(QStringLiteral("link-to-fifo.wav"));
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    const QString folder = s_dir->file(QStringLiteral("folder.wav"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString linked = s_dir->file(QStringLiteral("linked.wav"));
+    const QByteArray pcm = samples(2000);
+    TempDir::writeBytes(s_dir->file(QStringLiteral("target.wav")), wave(pcm));
+    ASSERT_TRUE(QFile::link(s_dir->file(QStringLiteral("target.wav")), linked));
+
+    struct Case {
+        QString file;
+        bool plays; // the file's own samples, else the bell
+    };
+    const Case cases[] = {
+        {fifo, false},       {linkToFifo, false},
+        {folder, false},     {QStringLiteral("/dev/zero"), false},
+        {QStringLiteral("/dev/null"), false}, {linked, true}, // a link to a regular file is followed
+    };
+    CanberraSound sound;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile::remove(s_out);
+        // A play that opened the FIFO would wait for a writer for ever.
+        ::alarm(20);
+        sound.play(Cp932::encode(c.file).value());
+        ::alarm(0);
+        if (c.plays)
+            EXPECT_EQ(arrived(pcm.size()), pcm);
+        else
+            EXPECT_EQ(arrived(theBell.size()), theBell);
+    }
+}
+
+// Each instance of the backend once played and let go, as the windows' tests do.
+TEST_F(SoundBackend, ManyBackendsOneAfterTheOtherStayHealthy) {
+    const QByteArray pcm = samples(500);
+    const QString file = s_dir->file(QStringLiteral("short.wav"));
+    TempDir::writeBytes(file, wave(pcm));
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        QFile::remove(s_out);
+        {
+            CanberraSound sound;
+            sound.play(Cp932::encode(file).value());
+            if (i % 2 == 0) {
+                EXPECT_EQ(arrived(pcm.size()), pcm);
+            }
+        } // destroyed while the sound may still be playing
+    }
+    CanberraSound last;
+    QFile::remove(s_out);
+    last.play(Cp932::encode(file).value());
+    EXPECT_EQ(arrived(pcm.size()), pcm) << "sound still works after many backends came and went";
 }
 
 } // namespace
