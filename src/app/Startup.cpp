@@ -57,8 +57,17 @@ private:
 int runTivoket(int argc, char** argv) {
     // A second start ends here, before it opens a window or touches the settings file.
     InstanceLock lock;
-    if (lock.tryLock() == InstanceLock::Result::HeldByAnother)
+    switch (lock.tryLock()) {
+    case InstanceLock::Result::HeldByAnother:
         return 0;
+    case InstanceLock::Result::Unavailable:
+        // As when the system refuses the guard: the program runs, but the user is told.
+        std::fprintf(stderr, "tivoket: %s: running without the single-instance guard\n",
+                     lock.problem().toLocal8Bit().constData());
+        break;
+    case InstanceLock::Result::Acquired:
+        break;
+    }
 
     // Before any thread starts: it sets TZ.
     SystemClock::pinLocalZone();

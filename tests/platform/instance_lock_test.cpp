@@ -1,5 +1,5 @@
-// The single-instance lock: one holder at a time, stale locks taken over, and a runtime
-// folder that nobody else can have prepared.
+// The single-instance lock: one holder at a time, stale locks taken over, another user's lock
+// file reported, and a lock folder that nobody else can have prepared.
 #include "TempDir.h"
 
 #include "platform/InstanceLock.h"
@@ -63,36 +63,66 @@ TEST(InstanceLockTest, AnOldLockOfALiveProcessStaysHeld) {
     EXPECT_EQ(lock.tryLock(), InstanceLock::Result::HeldByAnother);
 }
 
-TEST(InstanceLockTest, NoFolderMeansNoGuard) {
+TEST(InstanceLockTest, NoFolderMeansNoGuardAndSaysSo) {
     InstanceLock lock{QString()};
     EXPECT_EQ(lock.tryLock(), InstanceLock::Result::Unavailable);
+    EXPECT_FALSE(lock.problem().isEmpty());
+}
+
+TEST(InstanceLockTest, ALockFileOfAnotherUserIsNoInstanceOfThisOneAndSaysSo) {
+    TempDir dir;
+    InstanceLock theirs(dir.path());
+    ASSERT_EQ(theirs.tryLock(), InstanceLock::Result::Acquired);
+
+    // The live lock above, seen by a user who does not own it.
+    InstanceLock mine(dir.path(), ::getuid() + 1);
+    EXPECT_EQ(mine.tryLock(), InstanceLock::Result::Unavailable);
+    EXPECT_TRUE(mine.problem().contains(QStringLiteral("another user"))) << mine.problem().toStdString();
+    EXPECT_TRUE(mine.problem().contains(theirs.path())) << mine.problem().toStdString();
+    EXPECT_TRUE(QFile::exists(theirs.path())) << "someone else's file is left alone";
 }
 
 TEST(InstanceLockTest, RuntimeFolderChoice) {
     TempDir dir;
     const unsigned uid = ::getuid();
-    const QString own = dir.file(QStringLiteral("tivoket-%1").arg(uid));
+    const QString runtime = dir.file(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    const QString state = dir.file(QStringLiteral("state/tivoket"));
+    const QByteArray nativeRuntime = QFile::encodeName(runtime);
 
-    // XDG_RUNTIME_DIR wins when it is a folder.
-    EXPECT_EQ(InstanceLock::runtimeFolderFor(dir.path(), QStringLiteral("/nonexistent"), uid), dir.path());
-
-    // Otherwise a private folder under the temporary root, made with mode 0700.
-    EXPECT_EQ(InstanceLock::runtimeFolderFor(dir.file(QStringLiteral("missing")), dir.path(), uid), own);
+    struct Case {
+        const char* what;
+        unsigned mode; // of the runtime folder
+        QString xdgRuntimeDir;
+        unsigned uid;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a private runtime folder of this user", 0700, runtime, uid, runtime},
+        {"one that others may enter", 0755, runtime, uid, state},
+        {"one that others may write", 0777, runtime, uid, state},
+        {"another user's", 0700, runtime, uid + 1, QString()}, // and the state folder is not theirs either
+        {"none", 0700, QString(), uid, state},
+        {"a relative one", 0700, QStringLiteral("run"), uid, state},
+        {"a missing one", 0700, dir.file(QStringLiteral("missing")), uid, state},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(nativeRuntime.constData(), c.mode), 0);
+        QString problem;
+        EXPECT_EQ(InstanceLock::runtimeFolderFor(c.xdgRuntimeDir, state, c.uid, &problem), c.expected);
+        if (c.expected.isEmpty()) {
+            EXPECT_FALSE(problem.isEmpty());
+        }
+    }
     struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(InstanceLock::runtimeFolderFor(QString(), dir.path(), uid), own)
-        << "an existing own folder is reused";
+    ASSERT_EQ(::stat(QFile::encodeName(state).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the fallback is made private";
 
-    // A folder others may enter, or a link planted in its place, is refused.
-    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
-    EXPECT_EQ(InstanceLock::runtimeFolderFor(QString(), dir.path(), uid), QString());
-    ASSERT_TRUE(QDir(own).removeRecursively());
-    ASSERT_TRUE(QFile::link(dir.path(), own));
-    EXPECT_EQ(InstanceLock::runtimeFolderFor(QString(), dir.path(), uid), QString());
-    // Another user's folder is refused.
-    QFile::remove(own);
-    EXPECT_EQ(InstanceLock::runtimeFolderFor(QString(), dir.path(), uid + 1), QString());
+    // A state folder that others may write, or a link in its place, is refused too.
+    ASSERT_TRUE(QDir(state).removeRecursively());
+    ASSERT_TRUE(QFile::link(runtime, state));
+    EXPECT_EQ(InstanceLock::runtimeFolderFor(QString(), state, uid), QString());
 }
 
 } // namespace
