@@ -4,7 +4,7 @@ PRESET ?= dev
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench deb clean
+.PHONY: deps build run test test-asan bench deb clean
 
 deps:
 	bash scripts/install-deps
@@ -18,6 +18,13 @@ run: build
 
 test: build
 	TZ=Asia/Tokyo LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j $(JOBS)
+
+# The whole suite, end-to-end tests included, under AddressSanitizer and UBSan: any report
+# fails its test. Leaks of system libraries at exit are suppressed by tests/lsan.supp.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
+test-asan:
+	$(SANITIZER_ENV) $(MAKE) test PRESET=asan
 
 bench: build
 	bash scripts/run-benchmarks $(BUILD)

@@ -164,7 +164,9 @@ e2e_run_app() {
     if [[ -n $start ]]; then
         local lib
         lib=$(e2e_faketime_lib) || e2e_fail "libfaketime not found"
-        env LD_PRELOAD="$lib" FAKETIME="@$start" FAKETIME_DONT_FAKE_MONOTONIC=1 "$app" >"$log" 2>&1 &
+        # Under AddressSanitizer the preloaded library comes before ASan's runtime: allowed here.
+        env LD_PRELOAD="$lib" FAKETIME="@$start" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+            ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$app" >"$log" 2>&1 &
     else
         "$app" >"$log" 2>&1 &
     fi

@@ -151,9 +151,12 @@ TEST_F(SoundBackend, OnlyARegularFileIsHandedOnAnythingElseGivesTheBellAtOnce) {
         bool plays; // the file's own samples, else the bell
     };
     const Case cases[] = {
-        {fifo, false},       {linkToFifo, false},
-        {folder, false},     {QStringLiteral("/dev/zero"), false},
-        {QStringLiteral("/dev/null"), false}, {linked, true}, // a link to a regular file is followed
+        {fifo, false},
+        {linkToFifo, false},
+        {folder, false},
+        {QStringLiteral("/dev/zero"), false},
+        {QStringLiteral("/dev/null"), false},
+        {linked, true}, // a link to a regular file is followed
     };
     CanberraSound sound;
     for (const Case& c : cases) {
