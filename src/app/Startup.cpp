@@ -1,6 +1,7 @@
 // Start-up: the single-instance lock, the real backends, the eight windows in order, the loop.
 #include "app/Startup.h"
 
+#include "Version.h"
 #include "app/TaskbarHint.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -13,19 +14,18 @@
 #include "platform/SessionWatch.h"
 #include "platform/ShellService.h"
 #include "platform/SoundService.h"
-#include "reminder/SnoozeDialog.h"
 #include "reminder/ReminderPopup.h"
+#include "reminder/SnoozeDialog.h"
 #include "reminder/WatchChooser.h"
 #include "schedule/SettingsFile.h"
 #include "ui/AboutBox.h"
-#include "ui/OptionsDialog.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Forms.h"
 #include "ui/HelpKey.h"
-#include "ui/RowEditor.h"
-#include "ui/NoticeWindow.h"
 #include "ui/MainWindow.h"
-#include "Version.h"
+#include "ui/NoticeWindow.h"
+#include "ui/OptionsDialog.h"
+#include "ui/RowEditor.h"
 
 #include <QFont>
 #include <QIcon>
@@ -117,7 +117,16 @@ int runTivoket(int argc, char** argv) {
     int terminateCode = 0;
     SessionWatch session(
         [&forms](const std::function<bool()>& mayShowError) {
-            return !forms.Form1 || forms.Form1->queryEndSession(mayShowError);
+            return !forms.Form1 || forms.Form1->commitSession(mayShowError);
+        },
+        [&forms, &terminated, &terminateCode] {
+            if (forms.Form1 && forms.Form1->hasEnded())
+                return false; // our own quit, after the main window ended
+            terminated = true;
+            if (forms.Form1)
+                terminateCode = forms.Form1->endSession();
+            QCoreApplication::exit(terminateCode);
+            return true;
         },
         [&forms, &terminated, &terminateCode] {
             terminated = true;

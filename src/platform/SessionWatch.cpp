@@ -2,6 +2,7 @@
 // event loop reads it and does the real work on the user-interface thread.
 #include "platform/SessionWatch.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -27,10 +28,15 @@ extern "C" void onTerminationSignal(int signo) {
 
 } // namespace
 
-SessionWatch::SessionWatch(EndQuery endQuery, Terminate terminate, QObject* parent)
-    : QObject(parent), m_endQuery(std::move(endQuery)), m_terminate(std::move(terminate)) {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+SessionWatch::SessionWatch(Commit commit, Die die, Terminate terminate, QObject* parent)
+    : QObject(parent), m_commit(std::move(commit)), m_die(std::move(die)), m_terminate(std::move(terminate)) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &SessionWatch::commitData);
+        // The session manager's "die" reaches the program only as a quit event sent to the
+        // application, which would otherwise close the windows one by one (and the main
+        // window answers a close with the exit question).
+        app->installEventFilter(this);
+    }
 
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
@@ -65,9 +71,17 @@ SessionWatch::~SessionWatch() {
 }
 
 void SessionWatch::commitData(QSessionManager& manager) {
-    const bool mayEnd = m_endQuery([&manager] { return manager.allowsErrorInteraction(); });
-    if (!mayEnd)
+    // Saving is all: the program ends only when the session manager says so afterwards. A
+    // failed save asks to cancel, which the manager heeds only when the session is ending.
+    const bool saved = m_commit([&manager] { return manager.allowsErrorInteraction(); });
+    if (!saved)
         manager.cancel();
+}
+
+bool SessionWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && m_die)
+        return m_die();
+    return QObject::eventFilter(watched, event);
 }
 
 void SessionWatch::onSignalPipe() {

@@ -25,13 +25,13 @@
 #include "ui/StringGrid.h"
 #include "ui/TickTimes.h"
 #include "ui/TrayIcon.h"
-#include "Version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -168,6 +168,10 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         if (n == FirstList)
             grid->setTabMovesBetweenCells(false);
         connect(grid, &StringGrid::Click, this, &TForm1::StringGrid1Click);
+        const auto changed = [this] { m_fileCurrent = false; };
+        connect(&list, &QAbstractItemModel::dataChanged, this, changed);
+        connect(&list, &QAbstractItemModel::layoutChanged, this, changed);
+        connect(&list, &QAbstractItemModel::modelReset, this, changed);
         m_grids[n - 1] = grid;
     }
 
@@ -252,7 +256,9 @@ void TForm1::selectTodaysTab() {
 }
 
 void TForm1::SaveIniFile() {
+    m_fileCurrent = false;
     saveSchedule(m_services.settings, pos(), m_schedule);
+    m_fileCurrent = true;
 }
 
 // Called once a second: the reminder check.
@@ -400,20 +406,35 @@ void TForm1::BitBtn1Click() {
     saveReportingErrors([this] { SaveIniFile(); });
 }
 
-bool TForm1::queryEndSession(const std::function<bool()>& mayShowError) {
+bool TForm1::commitSession(const std::function<bool()>& mayShowError) {
     if (m_ended)
         return true;
     try {
         SaveIniFile();
     } catch (const SettingsWriteError& e) {
-        if (!mayShowError || mayShowError())
+        if (!mayShowError || mayShowError()) {
             m_services.dialogs.error(this, e.message());
-        else
+        } else {
+            // No leave to ask the user during the request: say it once the request is
+            // answered, as the program may well go on (a checkpoint, a cancelled logout).
             std::fprintf(stderr, "tivoket: %s\n", e.message().toLocal8Bit().constData());
+            QTimer::singleShot(0, this, [this, message = e.message()] {
+                if (!m_ended)
+                    m_services.dialogs.error(this, message);
+            });
+        }
         return false;
     }
-    end();
     return true;
+}
+
+int TForm1::endSession() {
+    if (m_ended)
+        return 0;
+    if (!m_fileCurrent)
+        return terminate();
+    end();
+    return 0;
 }
 
 int TForm1::terminate() {
@@ -474,6 +495,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     end();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (event->pos() != event->oldPos())
+        m_fileCurrent = false;
 }
 
 void TForm1::showEvent(QShowEvent* event) {

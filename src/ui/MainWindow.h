@@ -38,10 +38,14 @@ public:
     // Throws SettingsWriteError.
     void SaveIniFile();
 
-    // The end of the desktop session: saves once and ends without the exit question.
-    // Returns false and keeps running when the save failed; the error is shown when
-    // mayShowError (if given) allows it, else written to stderr.
-    bool queryEndSession(const std::function<bool()>& mayShowError = {});
+    // The session manager asks for the data to be saved, at a checkpoint or before the end of
+    // the session: saves and runs on. Returns false when the save failed; the error is shown
+    // at once when mayShowError (if given) allows it, else right after the request.
+    bool commitSession(const std::function<bool()>& mayShowError = {});
+    // The end of the desktop session: ends without the exit question, saving first (as
+    // terminate() does) unless the settings file already holds what the window holds.
+    // Returns the exit code.
+    int endSession();
     // A termination signal: saves once and ends in any case. Returns the exit code: 0 when
     // saved; 1 when the save was refused, after the whole new content went to a rescue copy
     // in the user's state folder (the error and the copy's place go to stderr).
@@ -84,6 +88,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void selectTodaysTab();
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<ReminderCheck> m_reminderCheck; // remembers the last tick, for ticks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
+    bool m_fileCurrent = false;             // the last save succeeded and nothing changed since
     bool m_exitConfirmed = false;           // the close under way was asked for through the exit question
     QString m_trayError;                    // why the icon could not be added at start-up
     QString m_loadError;                    // why the settings file could not be read at start-up

@@ -6,9 +6,9 @@
 #include "ui/AboutBox.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/HelpKey.h"
+#include "ui/MainWindow.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
-#include "ui/MainWindow.h"
 
 #include <QFile>
 #include <QLabel>
@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, WindowManagerCloseAsksTheExitQuestion) {
     w.show();
     QSignalSpy ended(&w, &TForm1::ended);
     fs.dialogs.answers = {Dialogs::No};
-    w.close();  // what a window manager's close button or Alt+F4 does
+    w.close(); // what a window manager's close button or Alt+F4 does
     QCoreApplication::processEvents();
     ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
     EXPECT_TRUE(fs.dialogs.boxes[0].text.contains(QStringLiteral("Tivoketを終了します。")));
@@ -251,33 +251,70 @@ TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
     EXPECT_EQ(SettingsFile(fs.iniPath).readString("SUN", "1-ti"), QByteArray("News"));
 }
 
-TEST_F(MainWindowTest, SessionEndSavesOnceWithoutTheQuestion) {
+TEST_F(MainWindowTest, SaveRequestSavesAndRunsOn) {
     TForm1& w = make();
     w.schedule().list(2).setCell(5, 4, "CX");
     QSignalSpy ended(&w, &TForm1::ended);
-    EXPECT_TRUE(w.queryEndSession());
+    EXPECT_TRUE(w.commitSession());
 
-    EXPECT_EQ(ended.count(), 1);
-    EXPECT_TRUE(fs.dialogs.boxes.empty());
     EXPECT_EQ(SettingsFile(fs.iniPath).readString("MON", "5-ch"), QByteArray("CX"));
-    EXPECT_FALSE(w.Timer1->isActive());
-
-    QFile::remove(fs.iniPath);
-    w.close();
-    w.terminate();
-    EXPECT_FALSE(QFile::exists(fs.iniPath));
-    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(fs.dialogs.boxes.empty());
+    EXPECT_EQ(ended.count(), 0) << "a checkpoint asks for the same save: the session may go on";
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(MainWindowTest, RefusedSaveAtSessionEndRefusesTheEnd) {
+TEST_F(MainWindowTest, SessionEndSavesOnceWithoutTheQuestion) {
+    struct Case {
+        const char* name;
+        bool saveRequestFirst;
+        bool changeAfterIt;
+        bool writesAtEnd;
+    };
+    for (const Case& c :
+         {Case{"end alone", false, false, true}, Case{"after a save request", true, false, false},
+          Case{"after a save request and a change", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(fs.iniPath);
+        fs.dialogs.boxes.clear();
+        TForm1& w = make();
+        if (c.saveRequestFirst) {
+            ASSERT_TRUE(w.commitSession());
+            ASSERT_TRUE(QFile::remove(fs.iniPath));
+        }
+        if (c.changeAfterIt)
+            w.schedule().list(3).setCell(1, 3, "News");
+        QSignalSpy ended(&w, &TForm1::ended);
+        EXPECT_EQ(w.endSession(), 0);
+
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_TRUE(fs.dialogs.boxes.empty());
+        EXPECT_FALSE(w.Timer1->isActive());
+        EXPECT_EQ(QFile::exists(fs.iniPath), c.writesAtEnd);
+
+        // Nothing after the end writes again.
+        QFile::remove(fs.iniPath);
+        w.close();
+        w.terminate();
+        w.endSession();
+        EXPECT_FALSE(QFile::exists(fs.iniPath));
+        EXPECT_EQ(ended.count(), 1);
+    }
+}
+
+TEST_F(MainWindowTest, RefusedSaveRequestIsReportedAndTheProgramRunsOn) {
     TForm1& w = make();
     ASSERT_TRUE(fs.refuseWrites());
     QSignalSpy ended(&w, &TForm1::ended);
 
-    EXPECT_FALSE(w.queryEndSession([] { return true; }));
+    EXPECT_FALSE(w.commitSession([] { return true; }));
     EXPECT_EQ(errorBoxes(), 1);
-    EXPECT_FALSE(w.queryEndSession([] { return false; })); // no leave to ask: nothing shown
+    // Without leave to ask during the request, the error comes right after it.
+    EXPECT_FALSE(w.commitSession([] { return false; }));
     EXPECT_EQ(errorBoxes(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errorBoxes(), 2);
+    EXPECT_TRUE(fs.dialogs.boxes.back().text.contains(QStringLiteral("に書き込めません")));
     EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(w.Timer1->isActive());
 }

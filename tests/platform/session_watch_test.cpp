@@ -19,7 +19,8 @@ TEST(SessionWatchTest, TerminationSignalsRunTheEndOnTheEventLoop) {
     for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
         int ends = 0;
         int queries = 0;
-        SessionWatch watch([&](const std::function<bool()>&) { return ++queries, true; }, [&] { ++ends; });
+        SessionWatch watch([&](const std::function<bool()>&) { return ++queries, true; },
+                           [&] { return ++queries, true; }, [&] { ++ends; });
         ASSERT_EQ(::raise(signo), 0);
         EXPECT_EQ(ends, 0) << "the handler itself must not do the work";
         EXPECT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000)) << signo;
@@ -30,7 +31,8 @@ TEST(SessionWatchTest, TerminationSignalsRunTheEndOnTheEventLoop) {
 
 TEST(SessionWatchTest, TwoSignalsBeforeTheLoopRunsEndOnce) {
     int ends = 0;
-    SessionWatch watch([](const std::function<bool()>&) { return true; }, [&] { ++ends; });
+    SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; },
+                       [&] { ++ends; });
     ::raise(SIGTERM);
     ::raise(SIGHUP);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000));
@@ -38,10 +40,29 @@ TEST(SessionWatchTest, TwoSignalsBeforeTheLoopRunsEndOnce) {
     EXPECT_EQ(ends, 1);
 }
 
+// The session manager's "die" arrives as a quit event sent to the application.
+TEST(SessionWatchTest, TheApplicationsQuitEventGoesToTheDieHandler) {
+    int dies = 0;
+    int ends = 0;
+    SessionWatch watch([](const std::function<bool()>&) { return true; }, [&] { return ++dies, true; },
+                       [&] { ++ends; });
+    QObject other;
+    QEvent quitOther(QEvent::Quit);
+    QCoreApplication::sendEvent(&other, &quitOther);
+    QEvent close(QEvent::Close);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &close);
+    EXPECT_EQ(dies, 0) << "only a quit of the application itself";
+
+    QEvent quit(QEvent::Quit);
+    EXPECT_TRUE(QCoreApplication::sendEvent(QCoreApplication::instance(), &quit)) << "taken by the handler";
+    EXPECT_EQ(dies, 1);
+    EXPECT_EQ(ends, 0);
+}
+
 TEST(SessionWatchTest, GivesTheHandlersBackWhenDestroyed) {
     const sighandler_t before = currentHandler(SIGTERM);
     {
-        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] {});
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; }, [] {});
         EXPECT_NE(currentHandler(SIGTERM), before);
         EXPECT_NE(currentHandler(SIGHUP), SIG_DFL);
     }
@@ -52,7 +73,7 @@ TEST(SessionWatchTest, AnInterruptTheStartAskedToIgnoreStaysIgnored) {
     // As for a background job of a script: Ctrl+C in that terminal is not meant for it.
     const sighandler_t before = ::signal(SIGINT, SIG_IGN);
     {
-        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] {});
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; }, [] {});
         EXPECT_EQ(currentHandler(SIGINT), SIG_IGN);
         EXPECT_NE(currentHandler(SIGTERM), SIG_DFL);
     }
