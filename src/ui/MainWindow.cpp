@@ -102,6 +102,11 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     connect(TrayIcon1, &TTrayIcon::OnDblClick, this, &TForm1::TrayIcon1DblClick);
     // After the icon's own connection, so the icon has joined a new area when this runs.
     connect(&m_services.notify, &NotifyArea::availabilityChanged, this, &TForm1::notifyAreaChanged);
+    m_trayWait = new QTimer(this);
+    m_trayWait->setObjectName(QStringLiteral("trayWait"));
+    m_trayWait->setSingleShot(true);
+    m_trayWait->setInterval(TrayWaitMs);
+    connect(m_trayWait, &QTimer::timeout, this, &TForm1::trayWaitOver);
     try {
         TrayIcon1->Loaded();
     } catch (const TrayIconError& e) {
@@ -227,13 +232,37 @@ void TForm1::FormCreate() {
     selectTodaysTab();
     Timer2Timer();
     updateHideButton();
-    // Without an icon the window is the only way back into the program.
-    if (!startUp || !hasTrayIcon())
+    if (!startUp)
         show();
     if (!m_loadError.isEmpty())
         m_services.dialogs.error(this, m_loadError);
-    if (!m_trayError.isEmpty())
-        m_services.dialogs.error(this, m_trayError);
+    // No notification area yet: the icon joins one that comes up during the wait. Only
+    // then, from the running loop (so the timers tick under the box), the window and the
+    // error; without an icon the window is the only way back into the program.
+    if (!TrayIcon1->Registered())
+        m_trayWait->start();
+}
+
+void TForm1::trayWaitOver() {
+    if (m_ended || TrayIcon1->Registered())
+        return;
+    if (m_services.notify.isAvailable() && TrayIcon1->Visible()) {
+        // An area the periodic check has not seen yet.
+        try {
+            TrayIcon1->setVisible(false);
+            TrayIcon1->setVisible(true);
+        } catch (const TrayIconError& e) {
+            m_trayError = e.message();
+        }
+        updateHideButton();
+        if (TrayIcon1->Registered())
+            return;
+    }
+    if (isHidden())
+        show();
+    if (m_trayError.isEmpty())
+        m_trayError = TrayIconError().message();
+    m_services.dialogs.error(this, m_trayError);
 }
 
 bool TForm1::hasTrayIcon() const {

@@ -31,6 +31,10 @@ public:
     // The window's and the notification area's picture (32 and 16 pixels).
     static QIcon programIcon();
 
+    // How long start-up waits for a notification area before it says there is none: at
+    // login the panel often comes up after the programs.
+    static constexpr int TrayWaitMs = 10000;
+
     Schedule& schedule() { return m_schedule; }
     StringGrid* grid(ListNo list) const { return m_grids[list - 1]; }
 
@@ -80,6 +84,9 @@ public Q_SLOTS:
     void StringGrid1Click(StringGrid* sender);
     void BitBtn7Click();
     void BitBtn1Click();
+    // Called when the wait for a notification area is over: the icon's last try, then the
+    // window and the error when there is still none.
+    void trayWaitOver();
 
 Q_SIGNALS:
     // The window has closed for good: the program ends.
@@ -109,4 +116,5 @@ private:
     QString m_trayError;                    // why the icon could not be added at start-up
     QString m_loadError;                    // why the settings file could not be read at start-up
     std::unique_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
+    QTimer* m_trayWait = nullptr;
 };

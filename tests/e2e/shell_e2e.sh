@@ -22,7 +22,10 @@ message_box() {
     local icons id
     icons=$(e2e_tray_icons)
     for id in $(e2e_find_window "${1:-Tivoket}"); do
-        grep -qx "$id" <<<"$icons" || { printf '%s\n' "$id"; return 0; }
+        grep -qx "$id" <<<"$icons" && continue
+        xwininfo -id "$id" | grep -qzE 'Width: 410.*Height: 170' && continue # the reminder popup
+        printf '%s\n' "$id"
+        return 0
     done
     return 1
 }
@@ -31,21 +34,57 @@ press_return_in() {
     xdotool key --clearmodifiers Return
 }
 
-# --- 1. No notification area: the window is shown even with StartUp, with the error -----
-# SIGTERM while that error box still holds up the start-up ends the program all the same.
-app=$(e2e_install_app no-tray-term)
+# --- 1. The notification area: late, or none at all ------------------------------------
+# One that comes up a few seconds after the program (as panels do at login): the icon joins
+# it without a word, and with StartUp no window is shown.
+app=$(e2e_install_app late-tray)
+e2e_write_ini "$app" $'[OPTION]\nStartUp=1\n'
+started=$SECONDS
 e2e_run_app "$app"
-e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window without a notification area"
-e2e_wait_for 10 message_box || e2e_fail "no error box without a notification area"
+sleep 3 # the panel's late start is the case under test
+e2e_start_tray
+e2e_check "the icon joins a notification area that comes up late" e2e_wait_for 15 has_icon
+# Past the program's wait for an area, nothing is said and the window stays hidden.
+while ((SECONDS < started + 14)); do
+    message_box >/dev/null && e2e_fail "an error box although the notification area came"
+    e2e_has_window "$MAIN" && e2e_fail "a main window although StartUp is set"
+    sleep 0.2
+done
+e2e_log "ok: no box and no window up to 14 s after the start"
 kill -TERM "$APP_PID"
-e2e_check "SIGTERM during the start-up's error box ends the program" e2e_wait_exit "$APP_PID" 10
+e2e_wait_exit "$APP_PID" 15 || e2e_fail "the late-tray instance did not end"
+kill "$E2E_TRAY_PID"
+e2e_wait_for 10 eval '! e2e_has_tray' || e2e_fail "trayer did not end"
+
+# None at all: after the wait, the window and the error. The reminder check runs all the
+# while: a programme due while the box stands is announced. SIGTERM while that box is open
+# ends the program all the same.
+popup_window() {
+    local id
+    for id in $(e2e_find_window Tivoket); do
+        xwininfo -id "$id" | grep -qzE 'Width: 410.*Height: 170' && { printf '%s\n' "$id"; return 0; }
+    done
+    return 1
+}
+app=$(e2e_install_app no-tray-term)
+e2e_write_ini "$app" $'[OPTION]\nmin=10\n[TUE]\n1-ap=PM\n1-hh=8\n1-mm=00\n1-ti=News\n'
+# The wait ends about 11 s after the start, at 19:49:56; the programme is due at 19:50:00.
+e2e_run_app "$app" "2026-12-22 19:49:45"
+e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window without a notification area"
+e2e_check "no error box before the wait is over" eval '! e2e_wait_for 7 message_box'
+e2e_wait_for 15 message_box || e2e_fail "no error box without a notification area"
+e2e_check "a programme due while the error box stands is announced" e2e_wait_for 15 popup_window
+e2e_check "... with the box still open" message_box
+e2e_shot no-tray-reminder
+kill -TERM "$APP_PID"
+e2e_check "SIGTERM while the error box is open ends the program" e2e_wait_exit "$APP_PID" 10
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 
 app=$(e2e_install_app no-tray)
 e2e_write_ini "$app" $'[OPTION]\nStartUp=1\n'
 e2e_run_app "$app"
 win=$(e2e_wait_window "$MAIN") || e2e_fail "no main window without a notification area"
-e2e_check "the error box is shown" e2e_wait_for 10 message_box
+e2e_check "the error box is shown" e2e_wait_for 15 message_box
 e2e_shot no-tray
 box=$(message_box)
 press_return_in "$box"

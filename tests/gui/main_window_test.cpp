@@ -363,6 +363,18 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {
     fs.writeIni("[OPTION]\r\nStartUp=1\r\n");
     TForm1& w = make();
 
+    // First a while for an area to come up, with the timers running and nothing said.
+    auto* wait = w.findChild<QTimer*>(QStringLiteral("trayWait"));
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(wait->isActive());
+    EXPECT_EQ(wait->interval(), TForm1::TrayWaitMs);
+    EXPECT_GE(TForm1::TrayWaitMs, 5000);
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(w.Timer2->isActive());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(fs.dialogs.boxes.empty());
+    w.trayWaitOver();
+
     EXPECT_TRUE(w.isVisible());
     ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
     EXPECT_EQ(fs.dialogs.boxes[0].text, QStringLiteral("タスクトレイにアイコンを登録できません。"));
@@ -384,6 +396,30 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.BitBtn2->isEnabled());
     EXPECT_EQ(fs.dialogs.boxes.size(), 1u);
+}
+
+TEST_F(MainWindowTest, AnAreaThatComesUpDuringTheWaitTakesTheIconSilently) {
+    // Seen by the periodic check, or only by the last try at the end of the wait.
+    for (const bool signalled : {true, false}) {
+        SCOPED_TRACE(signalled);
+        fs.dialogs.boxes.clear();
+        fs.notify.available = false;
+        fs.writeIni("[OPTION]\r\nStartUp=1\r\n");
+        TForm1& w = make();
+        EXPECT_FALSE(w.TrayIcon1->Registered());
+        fs.notify.available = true;
+        if (signalled)
+            Q_EMIT fs.notify.availabilityChanged(true);
+        w.trayWaitOver();
+
+        EXPECT_TRUE(w.TrayIcon1->Registered());
+        EXPECT_TRUE(fs.dialogs.boxes.empty());
+        EXPECT_FALSE(w.isVisible()) << "StartUp: the icon alone";
+        EXPECT_TRUE(w.BitBtn2->isEnabled());
+    }
+    // With an area from the start there is no wait at all.
+    TForm1& w = make();
+    EXPECT_FALSE(w.findChild<QTimer*>(QStringLiteral("trayWait"))->isActive());
 }
 
 TEST_F(MainWindowTest, HelpTopicsOfTheWindowsParts) {
