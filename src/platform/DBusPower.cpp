@@ -42,11 +42,20 @@ std::vector<Request> sessionManagerRequests() {
         return QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path),
                                               QLatin1String(interface), QLatin1String(method));
     };
+    // GNOME: its end-session dialog, after which every program is asked to save.
     if (nameHasOwner(session, QStringLiteral("org.gnome.SessionManager")))
         requests.push_back({false, call("org.gnome.SessionManager", "/org/gnome/SessionManager",
                                         "org.gnome.SessionManager", "Shutdown")});
     if (nameHasOwner(session, QStringLiteral("org.kde.ksmserver"))) {
-        // confirm: none, type: shut down, mode: default.
+        // Plasma 6 (and late Plasma 5): the shutdown service, which logs out (asking every
+        // program to save, without a prompt of its own) and then powers off.
+        requests.push_back(
+            {false, call("org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logoutAndShutdown")});
+        // Plasma 6 with the service not there: the desktop's own shutdown prompt.
+        requests.push_back(
+            {false, call("org.kde.LogoutPrompt", "/LogoutPrompt", "org.kde.LogoutPrompt", "promptShutDown")});
+        // Older Plasma 5: the session server's own logout, gone from Plasma 6. Confirm: none,
+        // type: halt, mode: schedule (other users' sessions are not killed).
         QDBusMessage m = call("org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface", "logout");
         m << 0 << 2 << 0;
         requests.push_back({false, m});
