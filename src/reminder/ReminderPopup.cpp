@@ -3,13 +3,14 @@
 
 #include "platform/Cp932.h"
 #include "platform/SoundService.h"
+#include "reminder/RoundedWindow.h"
 #include "reminder/SnoozeDialog.h"
 #include "reminder/WatchChooser.h"
 #include "schedule/Numbers.h"
 #include "schedule/SettingsFile.h"
-#include "reminder/RoundedWindow.h"
 #include "ui/EnterKey.h"
 #include "ui/FormLook.h"
+#include "ui/WindowShow.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,7 +26,7 @@ namespace {
 QLabel* makeLine(QWidget* parent, const char* name, int top) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);  // titles are the user's text, never markup
+    label->setTextFormat(Qt::PlainText); // titles are the user's text, never markup
     label->setFont(formFont(15, true));
     setColour(label, QPalette::WindowText, QColor(128, 0, 128));
     label->move(24, top);
@@ -59,7 +60,7 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setTimerType(Qt::PreciseTimer);  // a coarse timer may be 5 % late: 4 minutes in 90
+    Timer1->setTimerType(Qt::PreciseTimer); // a coarse timer may be 5 % late: 4 minutes in 90
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
@@ -68,9 +69,7 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
 }
 
 void TForm2::Show() {
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this);
     // An open snooze dialog stays above the popup that was just raised.
     if (m_forms.Form7 && m_forms.Form7->isVisible())
         m_forms.Form7->raise();
@@ -116,7 +115,9 @@ void TForm2::Button1Click() {
     hide();
 }
 
-void TForm2::Button2Click() { hide(); }
+void TForm2::Button2Click() {
+    hide();
+}
 
 void TForm2::Button3Click() {
     TForm7* dialog = m_forms.Form7;
@@ -126,6 +127,7 @@ void TForm2::Button3Click() {
     dialog->winId();
     if (QWindow* window = dialog->windowHandle())
         window->setTransientParent(windowHandle());
+    clearMinimised(dialog);
     if (dialog->exec() != 1)
         return;
     const int minutes =

@@ -4,10 +4,11 @@
 #include "platform/Dialogs.h"
 #include "platform/PowerService.h"
 #include "platform/ShellService.h"
-#include "schedule/SettingsFile.h"
 #include "reminder/RoundedWindow.h"
+#include "schedule/SettingsFile.h"
 #include "ui/EnterKey.h"
 #include "ui/FormLook.h"
+#include "ui/WindowShow.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -31,14 +32,17 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     setColour(Label1, QPalette::WindowText, QColor(255, 0, 0));
     Label1->setGeometry(128, 18, 233, 18);
 
-    BitBtn1 = RoundedWindow::makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"), QRect(136, 48, 209, 24));
+    BitBtn1 = RoundedWindow::makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"),
+                                        QRect(136, 48, 209, 24));
     QIcon monitor;
     monitor.addPixmap(RoundedWindow::picture(QStringLiteral("monitor.png")), QIcon::Normal);
     monitor.addPixmap(RoundedWindow::picture(QStringLiteral("monitor-disabled.png")), QIcon::Disabled);
     BitBtn1->setIcon(monitor);
     BitBtn1->setIconSize(QSize(16, 16));
-    Button1 = RoundedWindow::makeButton(this, "Button1", QStringLiteral("WindowsはこのままでＴＶを見に行く"), QRect(136, 80, 209, 24));
-    Button2 = RoundedWindow::makeButton(this, "Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く"), QRect(136, 112, 209, 24));
+    Button1 = RoundedWindow::makeButton(this, "Button1", QStringLiteral("WindowsはこのままでＴＶを見に行く"),
+                                        QRect(136, 80, 209, 24));
+    Button2 = RoundedWindow::makeButton(
+        this, "Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く"), QRect(136, 112, 209, 24));
     setTabOrder(BitBtn1, Button1);
     setTabOrder(Button1, Button2);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
@@ -50,9 +54,7 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
 }
 
 void TForm3::Show() {
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this);
 }
 
 void TForm3::showEvent(QShowEvent* event) {
@@ -97,7 +99,9 @@ void TForm3::BitBtn1Click() {
     Show();
 }
 
-void TForm3::Button1Click() { hide(); }
+void TForm3::Button1Click() {
+    hide();
+}
 
 void TForm3::Button2Click() {
     if (!m_services.dialogs.confirm(this, QStringLiteral("ほんとにシャットダウンしていい？")))

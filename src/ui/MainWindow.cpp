@@ -25,6 +25,7 @@
 #include "ui/StringGrid.h"
 #include "ui/TickTimes.h"
 #include "ui/TrayIcon.h"
+#include "ui/WindowShow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -311,11 +312,15 @@ void TForm1::Timer1Timer() {
 // Called on a double click on the notification-area icon.
 void TForm1::TrayIcon1DblClick() {
     if (isVisible()) {
-        raise();
-        activateWindow();
-        return;
+        bringToFront(this);
+    } else {
+        clearMinimised(this);
+        show(); // FormShow runs from the show event
     }
-    show(); // FormShow runs from the show event
+    // A modal window over this one (the row editor, a message box) comes back with it:
+    // minimised, it would leave the program out of reach.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        bringToFront(modal);
 }
 
 void TForm1::Timer2Timer() {
@@ -374,9 +379,7 @@ void TForm1::BitBtn6Click() {
     QWidget* about = m_forms.AboutBox;
     if (!about)
         return;
-    about->show();
-    about->raise();
-    about->activateWindow();
+    bringToFront(about);
 }
 
 void TForm1::BitBtn5Click() {
@@ -407,6 +410,7 @@ void TForm1::StringGrid1Click(StringGrid* sender) {
         editor.text(fields[column]) = rows.cell(row, static_cast<int>(column));
     editor.RowNo = row;
     editor.ListNo = list;
+    clearMinimised(&editor); // hidden while minimised, it would come up minimised
     const int result = editor.exec();
     // The end of the program (a signal) ended the editor's loop and has saved already.
     if (m_ended)
@@ -422,9 +426,7 @@ void TForm1::BitBtn7Click() {
     QWidget* options = m_forms.Form5;
     if (!options)
         return;
-    options->show(); // loads the stored options when it was hidden
-    options->raise();
-    options->activateWindow();
+    bringToFront(options); // loads the stored options when it was hidden
 }
 
 void TForm1::BitBtn1Click() {

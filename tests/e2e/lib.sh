@@ -121,7 +121,7 @@ e2e_start_x() {
     e2e_log "X server on $DISPLAY"
 }
 
-e2e_tray_window() { xwininfo -root -children | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
+e2e_tray_window() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
 e2e_has_tray() { [[ -n $(e2e_tray_window) ]]; }
 
 # Starts trayer as the notification area and waits until it is mapped.

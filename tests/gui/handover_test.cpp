@@ -5,10 +5,10 @@
 
 #include "reminder/ReminderPopup.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/RowEditor.h"
-#include "ui/NoticeWindow.h"
-#include "ui/StringGrid.h"
 #include "ui/MainWindow.h"
+#include "ui/NoticeWindow.h"
+#include "ui/RowEditor.h"
+#include "ui/StringGrid.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,7 +35,7 @@ protected:
         if (!ini.isEmpty())
             fs.writeIni(ini);
         main = makeForm<TForm1>();
-        main->Timer1->stop();  // no reminder ticks in these tests
+        main->Timer1->stop(); // no reminder ticks in these tests
         main->Timer2->stop();
         editor = makeForm<TForm4>();
         notice = makeForm<TForm6>();
@@ -78,7 +78,9 @@ protected:
         g->scrollTo(index);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(index).center());
     }
-    QByteArray cell(ListNo list, int row, int column) { return main->schedule().list(list).cell(row, column); }
+    QByteArray cell(ListNo list, int row, int column) {
+        return main->schedule().list(list).cell(row, column);
+    }
 
     std::unique_ptr<TForm1> main;
     std::unique_ptr<TForm4> editor;
@@ -92,15 +94,17 @@ struct KindCase {
     const char* name;
     ListNo list;
     int row;
-    int column;  // the cell clicked
+    int column; // the cell clicked
     QByteArray ini;
     const char* title;
     std::map<QString, QString> shown;
-    std::pair<const char*, const char*> change;  // control, new text
-    std::vector<const char*> cellsAfter;          // columns 0.. of the row, UTF-8
-    const char* key;                              // the changed key in the settings file
+    std::pair<const char*, const char*> change; // control, new text
+    std::vector<const char*> cellsAfter;        // columns 0.. of the row, UTF-8
+    const char* key;                            // the changed key in the settings file
 };
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandoverKinds : public HandoverTest, public testing::WithParamInterface<KindCase> {};
 
@@ -128,28 +132,50 @@ using S = std::map<QString, QString>;
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HandoverKinds,
     testing::Values(
-        KindCase{"Weekly", 1, 4, 3,
+        KindCase{"Weekly",
+                 1,
+                 4,
+                 3,
                  "[SUN]\r\n4-ap=PM\r\n4-hh=9\r\n4-mm=00\r\n4-ti=" + sjis("ニュース") + "\r\n4-ch=NHK\r\n",
                  "日曜日の4行目を編集",
-                 S{{"ComboBox1", "PM"}, {"ComboBox2", "9"}, {"ComboBox3", "00"},
-                   {"Edit1", QStringLiteral("ニュース")}, {"Edit2", "NHK"}},
+                 S{{"ComboBox1", "PM"},
+                   {"ComboBox2", "9"},
+                   {"ComboBox3", "00"},
+                   {"Edit1", QStringLiteral("ニュース")},
+                   {"Edit2", "NHK"}},
                  {"Edit2", "BS1"},
                  {"PM", "9", "00", "ニュース", "BS1"},
                  "4-ch"},
-        KindCase{"Special", SpecialList, 2, 0,
-                 "[SPC]\r\n2-da=15\r\n2-ap=AM\r\n2-hh=7\r\n2-mm=30\r\n2-ti=" + sjis("特番") + "\r\n2-ch=8\r\n",
+        KindCase{"Special",
+                 SpecialList,
+                 2,
+                 0,
+                 "[SPC]\r\n2-da=15\r\n2-ap=AM\r\n2-hh=7\r\n2-mm=30\r\n2-ti=" + sjis("特番") +
+                     "\r\n2-ch=8\r\n",
                  "特別番組の2行目を編集",
-                 S{{"ComboBox4", "15"}, {"ComboBox1", "AM"}, {"ComboBox2", "7"}, {"ComboBox3", "30"},
-                   {"Edit1", QStringLiteral("特番")}, {"Edit2", "8"}},
+                 S{{"ComboBox4", "15"},
+                   {"ComboBox1", "AM"},
+                   {"ComboBox2", "7"},
+                   {"ComboBox3", "30"},
+                   {"Edit1", QStringLiteral("特番")},
+                   {"Edit2", "8"}},
                  {"ComboBox4", "31"},
                  {"31", "AM", "7", "30", "特番", "8"},
                  "2-da"},
-        KindCase{"Everyday", EverydayList, 3, 6,
+        KindCase{"Everyday",
+                 EverydayList,
+                 3,
+                 6,
                  "[EVD]\r\n3-fr=" + sjis("月") + "\r\n3-en=" + sjis("金") +
                      "\r\n3-ap=AM\r\n3-hh=6\r\n3-mm=45\r\n3-ti=" + sjis("天気") + "\r\n3-ch=NHK\r\n",
                  "毎日の3行目を編集",
-                 S{{"ComboBox5", QStringLiteral("月")}, {"ComboBox6", QStringLiteral("金")}, {"ComboBox1", "AM"},
-                   {"ComboBox2", "6"}, {"ComboBox3", "45"}, {"Edit1", QStringLiteral("天気")}, {"Edit2", "NHK"}},
+                 S{{"ComboBox5", QStringLiteral("月")},
+                   {"ComboBox6", QStringLiteral("金")},
+                   {"ComboBox1", "AM"},
+                   {"ComboBox2", "6"},
+                   {"ComboBox3", "45"},
+                   {"Edit1", QStringLiteral("天気")},
+                   {"Edit2", "NHK"}},
                  {"ComboBox6", "土"},
                  {"月", "土", "AM", "6", "45", "天気", "NHK"},
                  "3-en"}),
@@ -199,7 +225,9 @@ TEST_F(HandoverTest, CancelLeavesTheRowYetSavesEverything) {
 }
 
 TEST_F(HandoverTest, OkWithoutChangesKeepsHandEditedBytes) {
-    const QByteArray title("\xED\x40\xFF" "X", 4);
+    const QByteArray title("\xED\x40\xFF"
+                           "X",
+                           4);
     make("[MON]\r\n7-ap=pm\r\n7-hh=13\r\n7-mm=5\r\n7-ti=" + title + "\r\n");
     answer(ok);
     clickCell(grid(2), 7, 4);
@@ -239,12 +267,14 @@ TEST_F(HandoverTest, ClickOnTheCurrentCellOpensItAgain) {
 struct KeyCase {
     const char* name;
     ListNo list;
-    int row, column;  // the current cell before the key
+    int row, column; // the current cell before the key
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    const char* opens;  // the editor's title, or null for none
+    const char* opens; // the editor's title, or null for none
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeyMoves : public HandoverTest, public testing::WithParamInterface<KeyCase> {};
 
@@ -262,7 +292,7 @@ TEST_P(KeyMoves, OpenTheEditorForTheRowReached) {
         EXPECT_EQ(title, QString::fromUtf8(c.opens));
     } else {
         EXPECT_EQ(opened, 0);
-        EXPECT_FALSE(QFile::exists(fs.iniPath));  // nothing opened, nothing saved
+        EXPECT_FALSE(QFile::exists(fs.iniPath)); // nothing opened, nothing saved
     }
     EXPECT_GE(g->currentIndex().row(), 1);
 }
@@ -314,7 +344,7 @@ TEST_F(HandoverTest, RefusedSaveIsReportedAndTheGridKeepsTheEdit) {
         EXPECT_TRUE(e.endsWith(QStringLiteral(" に書き込めません"))) << e.toStdString();
 
     ASSERT_TRUE(fs.allowWrites());
-    main->SaveIniFile();  // the next save writes the row
+    main->SaveIniFile(); // the next save writes the row
     EXPECT_EQ(fs.settingsFile->readString("WED", "1-ch"), QByteArray("BS"));
 }
 
@@ -369,6 +399,34 @@ TEST_F(HandoverTest, TheProgramEndingWhileTheEditorIsOpenSavesOnce) {
     EXPECT_TRUE(atTheEnd.contains("4-ti=News\r\n")) << "the end saved the row as it was";
     EXPECT_EQ(cell(1, 4, 3), QByteArray("News"))
         << "nothing written back from an editor that was not confirmed";
+}
+
+// Minimised, the editor (modal to the main window) would leave the program out of reach: a
+// double click on the icon brings both back, and the editor's next showing is a normal one.
+TEST_F(HandoverTest, AMinimisedEditorComesBackWithTheMainWindow) {
+    make();
+    main->show();
+    bool restored = false;
+    answer([&](TForm4& e) {
+        e.setWindowState(Qt::WindowMinimized);
+        main->setWindowState(Qt::WindowMinimized);
+        main->TrayIcon1DblClick();
+        restored = !e.isMinimized() && !main->isMinimized() && e.isVisible();
+        e.setWindowState(Qt::WindowMinimized); // and ended while minimised
+        cancel(e);
+    });
+    clickCell(grid(1), 1, 3);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(restored);
+
+    bool normal = false;
+    answer([&](TForm4& e) {
+        normal = !e.isMinimized();
+        cancel(e);
+    });
+    clickCell(grid(1), 2, 3);
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(normal);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/HelpKey.h"
 #include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
 #include "ui/StringGrid.h"
 #include "ui/TrayIcon.h"
 
@@ -420,6 +421,28 @@ TEST_F(MainWindowTest, AnAreaThatComesUpDuringTheWaitTakesTheIconSilently) {
     // With an area from the start there is no wait at all.
     TForm1& w = make();
     EXPECT_FALSE(w.findChild<QTimer*>(QStringLiteral("trayWait"))->isActive());
+}
+
+// A window manager may minimise any of the windows; showing one from the program brings it
+// back, as there is no taskbar entry to do it from.
+TEST_F(MainWindowTest, ShowingAWindowBringsItBackFromMinimised) {
+    TForm1& w = make();
+    auto about = makeForm<TAboutBox>();
+    auto options = makeForm<TForm5>();
+    const std::pair<QWidget*, std::function<void()>> cases[] = {
+        {&w, [&] { w.TrayIcon1DblClick(); }},
+        {about.get(), [&] { w.BitBtn6Click(); }},
+        {options.get(), [&] { w.BitBtn7Click(); }},
+    };
+    for (const auto& [window, showIt] : cases) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        window->setWindowState(Qt::WindowMinimized);
+        ASSERT_TRUE(window->isMinimized());
+        showIt();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 TEST_F(MainWindowTest, HelpTopicsOfTheWindowsParts) {
