@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -60,15 +61,22 @@ QByteArray temporaryPrefix(const QByteArray& base) {
     return "." + base + ".tmp-";
 }
 
-// A temporary file whose writer is gone (or is this process, which saves one file at a time),
-// or that is far older than any save takes.
+bool isTagPart(const QByteArray& part) {
+    return !part.isEmpty() && std::all_of(part.begin(), part.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+    });
+}
+
+// A temporary file of ours whose writer is gone (or is this process, which saves one file at a
+// time), or that is far older than any save takes. A tag of another form is not ours.
 bool isStale(const char* tag, const struct stat& st) {
-    const QByteArray text(tag);
-    const qsizetype dash = text.indexOf('-');
+    const QList<QByteArray> parts = QByteArray(tag).split('-');
+    if (parts.size() > 2 || !std::all_of(parts.begin(), parts.end(), isTagPart))
+        return false;
     bool ok = false;
-    const qlonglong pid = (dash < 0 ? text : text.first(dash)).toLongLong(&ok, 36);
+    const qlonglong pid = parts.front().toLongLong(&ok, 36);
     if (!ok || pid <= 0 || pid > INT_MAX || pid == ::getpid())
-        return true;
+        return true; // no process has such an id
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
         return true;
     constexpr time_t hour = 60 * 60;

@@ -24,6 +24,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Names in a failure message as text, not as UTF-16 code units.
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
+
 namespace {
 
 QByteArray native(const QString& path) {
@@ -333,6 +338,7 @@ TEST(StaleTemporaryFiles, ASaveOrAStartRemovesOnlyTheLeftoversOfSavesThatCannotB
         {QStringLiteral(".t.INI.tmp-") + live + QStringLiteral("-9q"), true, false},
         {QStringLiteral(".t.INI.tmp-zzzzzzzzzzzzzz"), false, false}, // no such process can exist
         {QStringLiteral(".other.INI.tmp-") + dead, false, true},     // another file's
+        {QStringLiteral(".t.INI.tmp-x.tmp-") + dead, false, true},   // the file "t.INI.tmp-x"'s
         {QStringLiteral("t.INI.tmp-") + dead, false, true},          // not the program's pattern
         {QStringLiteral("notes.txt"), true, true},
     };
