@@ -235,8 +235,12 @@ void TForm1::FormCreate() {
     updateHideButton();
     if (!startUp)
         show();
+    // From the running loop, like the notification area's error: the timers tick under it.
     if (!m_loadError.isEmpty())
-        m_services.dialogs.error(this, m_loadError);
+        QTimer::singleShot(0, this, [this] {
+            if (!m_ended)
+                m_services.dialogs.error(this, m_loadError);
+        });
     // No notification area yet: the icon joins one that comes up during the wait. Only
     // then, from the running loop (so the timers tick under the box), the window and the
     // error; without an icon the window is the only way back into the program.

@@ -399,6 +399,19 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {
     EXPECT_EQ(fs.dialogs.boxes.size(), 1u);
 }
 
+// A settings file that cannot be read is reported from the running loop, so the reminder
+// check and the clock already tick under the box.
+TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceTheLoopRuns) {
+    ASSERT_TRUE(fs.refuseWrites()); // a folder where the file should be
+    TForm1& w = make();
+    EXPECT_TRUE(fs.dialogs.boxes.empty());
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(w.Timer2->isActive());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(fs.dialogs.boxes[0].text, SettingsFile::readErrorMessage(fs.iniPath));
+}
+
 TEST_F(MainWindowTest, AnAreaThatComesUpDuringTheWaitTakesTheIconSilently) {
     // Seen by the periodic check, or only by the last try at the end of the wait.
     for (const bool signalled : {true, false}) {
