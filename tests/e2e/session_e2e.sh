@@ -35,7 +35,7 @@ xsm_start() {
     export HOME=$E2E_WORK/$1-home
     mkdir -p "$HOME"
     # The one startup command only reports the address the clients are to use.
-    printf '%s\n' "sh -c 'echo \"\$SESSION_MANAGER\" >\"$HOME/address\"; exec sleep 300'" >"$HOME/.xsmstartup"
+    printf '%s\n' "sh -c 'echo \"\$SESSION_MANAGER\" >\"$HOME/address\"'" >"$HOME/.xsmstartup"
     xsm >"$E2E_WORK/$1-xsm.log" 2>&1 &
     XSM_PID=$!
     e2e_own "$XSM_PID"
