@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -250,6 +251,29 @@ TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
     w.BitBtn3Click();
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(SettingsFile(fs.iniPath).readString("SUN", "1-ti"), QByteArray("News"));
+}
+
+// A settings path that is a FIFO: the start neither blocks nor writes; the user is told
+// once, the lists are empty, and the exit's save is refused instead of replacing it.
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fs.iniPath).constData(), 0600), 0);
+    TForm1& w = make();
+    ASSERT_EQ(errorBoxes(), 1);
+    EXPECT_EQ(fs.dialogs.boxes.back().text, fs.iniPath + QStringLiteral(" を読み込めません"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.schedule().list(1).cell(1, 3), QByteArray());
+    EXPECT_EQ(w.pos(), QPoint(30, 30));
+
+    QSignalSpy ended(&w, &TForm1::ended);
+    fs.dialogs.answers = {Dialogs::Yes};
+    w.BitBtn3Click();
+    EXPECT_EQ(ended.count(), 0);
+    ASSERT_EQ(errorBoxes(), 2);
+    EXPECT_TRUE(fs.dialogs.boxes.back().text.contains(QStringLiteral("に書き込めません")));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fs.iniPath).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(MainWindowTest, SaveRequestSavesAndRunsOn) {
