@@ -1,4 +1,5 @@
 // What a whole save and a single read of the settings file cost, beside the file system's floor.
+#include "platform/Cp932.h"
 #include "schedule/ScheduleStore.h"
 
 #include <QDir>
@@ -169,9 +170,9 @@ BENCHMARK(LoadSchedule)->Unit(benchmark::kMillisecond);
 
 // Hand-made padding in front of the schedule, in shapes that once made the reader or the
 // writer quadratic: many section headers, lines of a lone '[', and very long lines full of
-// '[' and '='.
-enum Shape { Sections, Brackets, LongLines, ShapeCount };
-const char* const shapeNames[ShapeCount] = {"sections", "brackets", "long_lines"};
+// '[' and '=', and a whole file in UTF-16LE whose padding is mostly characters CP932 has not.
+enum Shape { Sections, Brackets, LongLines, Utf16, ShapeCount };
+const char* const shapeNames[ShapeCount] = {"sections", "brackets", "long_lines", "utf16"};
 
 QByteArray padding(int shape, qsizetype bytes) {
     QByteArray out;
@@ -183,6 +184,11 @@ QByteArray padding(int shape, qsizetype bytes) {
             break;
         case Brackets:
             out += "[\r\n";
+            break;
+        case Utf16: // values of up to 100,000 characters CP932 has not; the first section is the
+                    // schedule's own SUN, so that its title is read and written through them
+            out += (i == 0 ? QByteArray("[SUN]\r\n1-ti=") : "[U" + QByteArray::number(i) + "]\r\nk=") +
+                   QByteArray(std::min<qsizetype>(100000, bytes / 4), '\x01') + "\r\n";
             break;
         default: {
             QByteArray line = "x" + QByteArray::number(i) + "=";
@@ -198,7 +204,19 @@ QByteArray padding(int shape, qsizetype bytes) {
 // A settings file of the given shape and size; the schedule and the options come last.
 struct PaddedFixture : Fixture {
     PaddedFixture(int shape, qsizetype bytes) {
-        const QByteArray content = padding(shape, bytes) + this->bytes();
+        QByteArray content = padding(shape, shape == Utf16 ? bytes / 4 : bytes) + this->bytes();
+        if (shape == Utf16) {
+            // Each \x01 stands for an emoji: two UTF-16 units, four bytes.
+            const QString text = Cp932::decodeLossy(content);
+            content = QByteArray("\xFF\xFE", 2);
+            for (const QChar c : text) {
+                const QString unit = c == QChar(1) ? QStringLiteral("\U0001F4FA") : QString(c);
+                for (const QChar u : unit) {
+                    content.append(static_cast<char>(u.unicode() & 0xFF));
+                    content.append(static_cast<char>(u.unicode() >> 8));
+                }
+            }
+        }
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(content);

@@ -9,9 +9,16 @@ namespace {
 
 // One conversion descriptor per direction and thread, opened on first use; iconv_open
 // costs far more than a conversion of a short text.
+// Input goes to iconv in pieces of about this many bytes, cut between characters: after a
+// character it cannot convert, glibc converts the piece again up to that point, so a long
+// text full of such characters costs in proportion to the piece, not to the whole text.
+constexpr size_t PieceBytes = 512;
+
 class Converter {
 public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    enum class From { Utf8, Cp932 };
+
+    Converter(const char* to, const char* from, From kind) : m_cd(iconv_open(to, from)), m_from(kind) {}
     ~Converter() {
         if (m_cd != invalid())
             iconv_close(m_cd);
@@ -32,9 +39,12 @@ public:
             char* o = buffer;
             size_t oLeft = sizeof buffer;
             char* i = const_cast<char*>(in);
-            const size_t r = iconv(m_cd, &i, &inLeft, &o, &oLeft);
+            const size_t piece = pieceOf(in, inLeft);
+            size_t pieceLeft = piece;
+            const size_t r = iconv(m_cd, &i, &pieceLeft, &o, &oLeft);
             const int err = errno;
             in = i;
+            inLeft -= piece - pieceLeft;
             out.append(buffer, static_cast<qsizetype>(sizeof buffer - oLeft));
             if (r != static_cast<size_t>(-1))
                 continue;
@@ -47,16 +57,37 @@ public:
 
 private:
     static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+    // The length of the next piece: all that is left when it is short, else about
+    // PieceBytes, ending between two characters.
+    size_t pieceOf(const char* in, size_t left) const {
+        if (left <= PieceBytes)
+            return left;
+        if (m_from == From::Utf8) {
+            size_t n = PieceBytes;
+            while (n > 0 && (static_cast<unsigned char>(in[n]) & 0xC0) == 0x80)
+                --n; // in[n], the next piece's first byte, must start a character
+            return n > 0 ? n : PieceBytes;
+        }
+        size_t n = 0;
+        while (n < PieceBytes) {
+            const auto c = static_cast<unsigned char>(in[n]);
+            n += ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1; // a lead byte and its trail
+        }
+        return n < left ? n : left;
+    }
+
     iconv_t m_cd;
+    From m_from;
 };
 
 Converter& toCp932() {
-    thread_local Converter c("CP932", "UTF-8");
+    thread_local Converter c("CP932", "UTF-8", Converter::From::Utf8);
     return c;
 }
 
 Converter& fromCp932() {
-    thread_local Converter c("UTF-8", "CP932");
+    thread_local Converter c("UTF-8", "CP932", Converter::From::Cp932);
     return c;
 }
 

@@ -173,6 +173,11 @@ QByteArray valueBytes(Sv<char> v) {
                       static_cast<qsizetype>(std::min<std::size_t>(v.size(), ProfileFile::MaxValueBytes)));
 }
 QByteArray valueBytes(Sv<char16_t> v) {
+    // Every unit gives at least one byte except in a surrogate pair, which gives one '?' for
+    // two: this many units fill the buffer, and the rest of a long value is never converted.
+    constexpr std::size_t enough = 2 * ProfileFile::MaxValueBytes + 2;
+    if (v.size() > enough)
+        v = v.substr(0, enough + (QChar::isHighSurrogate(v[enough - 1]) ? 1 : 0));
     QByteArray bytes = Cp932::encodeLossy(toQString(v));
     if (bytes.size() > ProfileFile::MaxValueBytes)
         bytes.truncate(ProfileFile::MaxValueBytes);
@@ -370,8 +375,15 @@ template <class U> std::optional<QByteArray> readIndexed(Index<U>& index, Sv<U> 
 
 // Whether a UTF-16 text comes back the same through CP932 (no '?', no one-way mapping).
 bool survivesCp932(Sv<char16_t> v) {
+    // CP932 has nothing outside the BMP; otherwise the conversion stops at the first
+    // character it cannot take.
+    if (std::any_of(v.begin(), v.end(), [](char16_t u) { return QChar::isSurrogate(u); }))
+        return false;
     const QString text = toQString(v);
-    const std::optional<QString> back = Cp932::decode(Cp932::encodeLossy(text));
+    const std::optional<QByteArray> bytes = Cp932::encode(text);
+    if (!bytes)
+        return false;
+    const std::optional<QString> back = Cp932::decode(*bytes);
     return back && *back == text;
 }
 

@@ -70,6 +70,46 @@ TEST(Cp932, LossyDecodingKeepsValidPartsAndMarksEachBadByte) {
         EXPECT_EQ(Cp932::decodeLossy(c.bytes), u(c.shown)) << c.bytes.toHex().constData();
 }
 
+// Long texts go to the converter in pieces; the pieces must never cut a character, and a
+// character without a form must cost one '?' (or U+FFFD) wherever it stands.
+TEST(Cp932, LossyConversionsOfLongTextsAreExact) {
+    QString text;
+    QByteArray expected;
+    for (int i = 0; i < 3000; ++i) {
+        // Runs of one- to three-byte characters longer than a piece, broken by characters
+        // without a form, so that the pieces end at every place within a character.
+        if (i % 251 == 250) {
+            text += u(i % 2 ? "\U0001F4FA" : "é");
+            expected += '?';
+        } else if (i % 3 == 0) {
+            text += QLatin1Char('a' + i % 26);
+            expected += static_cast<char>('a' + i % 26);
+        } else {
+            text += u("あ");
+            expected += "\x82\xA0";
+        }
+    }
+    EXPECT_EQ(Cp932::encodeLossy(text), expected);
+    EXPECT_EQ(Cp932::encodeLossy(QString(QChar(0xD800)) + u("あ")),
+              QByteArray("?\x82\xA0")); // a lone surrogate
+
+    QByteArray bytes;
+    QString shown;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 401 == 400) {
+            bytes += '\xFF';
+            shown += QChar(0xFFFD);
+        } else if (i % 3 == 0) {
+            bytes += 'x';
+            shown += QLatin1Char('x');
+        } else {
+            bytes += "\x94\xD4"; // 番
+            shown += u("番");
+        }
+    }
+    EXPECT_EQ(Cp932::decodeLossy(bytes), shown);
+}
+
 TEST(Cp932, FromUtf8LiteralEncodesProgramTexts) {
     EXPECT_EQ(Cp932::fromUtf8Literal("番組タイトル"),
               QByteArray("\x94\xD4\x91\x67\x83\x5E\x83\x43\x83\x67\x83\x8B"));
