@@ -412,7 +412,9 @@ public:
         std::vector<Added>& added = m_added[s];
         const Name<U> name{s, key};
         if (const auto it = m_addedIndex.constFind(name); it != m_addedIndex.cend()) {
-            added[static_cast<std::size_t>(*it)].value = value;
+            Sv<U>& current = added[static_cast<std::size_t>(*it)].value;
+            if (!keepsCurrent(current, cp932))
+                current = value;
             return;
         }
         m_addedIndex.insert(name, static_cast<int>(added.size()));
@@ -503,20 +505,27 @@ private:
     }
 
     void replace(int k, Sv<U> value, const QByteArray& cp932) {
+        const auto it = m_replaced.constFind(k);
+        const auto& line = m_index.keyLine(k);
+        const Sv<U> current = it != m_replaced.cend()
+                                  ? *it
+                                  : m_index.content().substr(line.valueStart, line.textEnd - line.valueStart);
+        if (!keepsCurrent(current, cp932))
+            m_replaced.insert(k, value);
+    }
+
+    // Writing back what a UTF-16 line reads as keeps the characters CP932 cannot hold. The
+    // current value is the line's as the writes so far have left it, so that a batch gives
+    // the bytes of the same writes one by one.
+    static bool keepsCurrent(Sv<U> current, const QByteArray& cp932) {
         if constexpr (std::is_same_v<U, char16_t>) {
-            // Writing back what a line reads as keeps the characters CP932 cannot hold, as
-            // long as the line is still the file's own (as one write after another would).
-            if (!m_replaced.contains(k)) {
-                const auto& line = m_index.keyLine(k);
-                const Sv<char16_t> old =
-                    cleanRaw(m_index.content().substr(line.valueStart, line.textEnd - line.valueStart));
-                if (valueBytes(old) == cp932 && !survivesCp932(old))
-                    return;
-            }
+            const Sv<char16_t> old = cleanRaw(current);
+            return valueBytes(old) == cp932 && !survivesCp932(old);
         } else {
+            Q_UNUSED(current);
             Q_UNUSED(cp932);
+            return false;
         }
-        m_replaced.insert(k, value);
     }
 
     Index<U> m_index;
