@@ -258,6 +258,7 @@ TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fs.iniPath).constData(), 0600), 0);
     TForm1& w = make();
+    QCoreApplication::processEvents(); // the box comes from the running loop
     ASSERT_EQ(errorBoxes(), 1);
     EXPECT_EQ(fs.dialogs.boxes.back().text, fs.iniPath + QStringLiteral(" を読み込めません"));
     EXPECT_TRUE(w.isVisible());
