@@ -117,7 +117,13 @@ void WholeSave(benchmark::State& state) {
         saveSchedule(*f.settings, QPoint(30, 30), f.schedule);
     setCounters(state, f);
 }
-BENCHMARK(WholeSave)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Repeated, medians only: one save that meets a slow disk flush must not stand for the size.
+BENCHMARK(WholeSave)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // What the main window's creation reads: its position, StartUp, the 480 schedule keys.
 void StartupLoad(benchmark::State& state) {
