@@ -20,21 +20,6 @@
 
 namespace {
 
-bool writeFully(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 QByteArray folderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     return slash > 0 ? path.first(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
@@ -121,7 +106,7 @@ int createTemporary(const QByteArray& folder, const QByteArray& base, mode_t mod
 
 // Writes content over the start of the open file and cuts it to that length, then syncs.
 bool overwrite(int fd, const QByteArray& content) {
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !writeFully(fd, content))
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !AtomicFile::writeFully(fd, content))
         return false;
     return ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
 }
@@ -193,7 +178,7 @@ bool writeJournal(const QByteArray& journal, const QByteArray& target, const QBy
     const int fd = createTemporary(folder, base, 0600, temp);
     if (fd < 0)
         return false;
-    bool ok = writeFully(fd, journalBytes(target, content)) && ::fsync(fd) == 0;
+    bool ok = AtomicFile::writeFully(fd, journalBytes(target, content)) && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
     if (ok)
@@ -240,6 +225,21 @@ bool replaceInPlace(const AtomicFile::Target& target, const QByteArray& content,
 } // namespace
 
 namespace AtomicFile {
+
+bool writeFully(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
@@ -350,7 +350,7 @@ bool replace(const Target& target, const QByteArray& content, const QByteArray& 
         return folderRefuses && target.exists && replaceInPlace(target, content, oldContent);
     }
 
-    bool ok = writeFully(fd, content);
+    bool ok = AtomicFile::writeFully(fd, content);
     if (ok && target.exists)
         ok = ::fchmod(fd, target.st.st_mode & 07777) == 0;
     if (ok)

@@ -9,6 +9,9 @@
 
 namespace AtomicFile {
 
+// Writes all of bytes to fd, going on after interrupted or short writes. False on an error.
+bool writeFully(int fd, const QByteArray& bytes);
+
 enum class ReadResult { Ok, Missing, Failed };
 
 // The path in the file system's own encoding.

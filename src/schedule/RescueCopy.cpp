@@ -1,6 +1,8 @@
 // The rescue copy: a new private file in the state folder, written whole and synced.
 #include "schedule/RescueCopy.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,21 +14,6 @@
 namespace RescueCopy {
 
 namespace {
-
-bool writeFully(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -54,7 +41,7 @@ QString write(const QString& folder, const QString& settingsPath, const QByteArr
                 *problem = QStringLiteral("%1: %2").arg(path, systemError());
             return {};
         }
-        const bool ok = writeFully(fd, content) && ::fsync(fd) == 0;
+        const bool ok = AtomicFile::writeFully(fd, content) && ::fsync(fd) == 0;
         const QString why = ok ? QString() : systemError();
         ::close(fd);
         if (ok)

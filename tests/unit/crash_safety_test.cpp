@@ -7,6 +7,7 @@
 #include "platform/ProfileFile.h"
 #include "schedule/ScheduleStore.h"
 
+#include "FileChecks.h"
 #include "OrdinaryUser.h"
 #include "TempDir.h"
 
@@ -65,14 +66,6 @@ int generationOf(const QByteArray& bytes) {
     bool ok = false;
     const int g = top ? top->toInt(&ok) : -1;
     return ok && g >= 0 && bytes == contentOf(g) ? g : -1;
-}
-
-std::vector<QString> entriesOf(const QString& folder) {
-    std::vector<QString> names;
-    for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        names.push_back(n);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 enum class Way { Replace, InPlace };

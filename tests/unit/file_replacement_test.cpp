@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProfileFile.h"
 
+#include "FileChecks.h"
 #include "OrdinaryUser.h"
 #include "TempDir.h"
 
@@ -33,14 +34,6 @@ namespace {
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
-}
-
-std::vector<QString> entriesOf(const QString& folder) {
-    std::vector<QString> names;
-    for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        names.push_back(n);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct stat statusOf(const QString& path) {
@@ -87,25 +80,6 @@ bool setImmutable(const QString& folder, bool on) {
     ::close(fd);
     return ok;
 }
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 const QByteArray original = "; by hand\r\n[A]\r\nk=1\r\n";
 

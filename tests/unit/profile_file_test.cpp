@@ -2,6 +2,7 @@
 // file's replacement, including the refusals of the file system.
 #include "platform/ProfileFile.h"
 
+#include "FileChecks.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -265,13 +266,6 @@ TEST(ProfileUtf16, OddFilesStayReadableAndKeepTheirBytes) {
               QByteArray("?"));
 }
 
-std::vector<QString> entriesOf(const QString& folder) {
-    std::vector<QString> names;
-    for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        names.push_back(n);
-    return names;
-}
-
 TEST(ProfileFileOnDisk, FirstWriteCreatesTheFileAndMissingFolders) {
     TempDir dir;
     const QString path = dir.file(QStringLiteral("config/tivoket/t.INI"));
@@ -311,27 +305,6 @@ TEST(ProfileFileOnDisk, ReplacementKeepsPermissionsAndLinksAndLeavesNoTemporaryF
     EXPECT_EQ(entriesOf(dir.path()),
               (std::vector<QString>{QStringLiteral("link.INI"), QStringLiteral("real.INI")}));
 }
-
-// Lowers the largest file this process may write; with SIGXFSZ ignored a write past it
-// fails with EFBIG instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 const QByteArray original = "; hand-made\n[A]\nk=1\n[B]\nodd\xFF\n";
 
