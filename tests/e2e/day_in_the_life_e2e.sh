@@ -128,14 +128,6 @@ APP_PID=$!
 e2e_own "$APP_PID"
 e2e_wait_for 20 eval '[[ -n $(e2e_tray_icons) ]]' || e2e_fail "the program did not start"
 
-# The popup: a visible 410 x 170 window named "Tivoket" (the docked icon has the same name).
-popup_window() {
-    local id
-    for id in $(e2e_find_window Tivoket); do
-        xwininfo -id "$id" | grep -qzE 'Width: 410.*Height: 170' && { printf '%s\n' "$id"; return 0; }
-    done
-    return 1
-}
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 # Seconds (fake) from t to now, rounded down to tenths.
 since() { awk -v a="$1" -v b="$(fake_now)" 'BEGIN { printf "%.1f", b - a }'; }
@@ -151,7 +143,7 @@ while read -r what t detail; do
     jump_to $((t - 3))
     # Nothing before the moment (the popup was dismissed after the one before).
     while awk -v x="$(since "$t")" 'BEGIN { exit !(x < -0.3) }'; do
-        if popup_window >/dev/null; then
+        if e2e_popup_window >/dev/null; then
             e2e_log "FAIL: a popup at $(since "$t") s before $(date -d "@$t" '+%a %H:%M')"
             wrong=$((wrong + 1))
             break
@@ -159,15 +151,15 @@ while read -r what t detail; do
         sleep 0.1
     done
     if [[ $what == quiet ]]; then
-        if e2e_wait_for 3 popup_window; then
+        if e2e_wait_for 3 e2e_popup_window; then
             e2e_log "FAIL: a popup at $(date -d "@$t" '+%a %H:%M'), where only $detail's row would be"
             wrong=$((wrong + 1))
-            xdotool mousemove --window "$(popup_window)" 240 124 click 1
+            xdotool mousemove --window "$(e2e_popup_window)" 240 124 click 1
         fi
         continue
     fi
     expected=$((expected + 1))
-    if ! e2e_wait_for 4 popup_window; then
+    if ! e2e_wait_for 4 e2e_popup_window; then
         e2e_log "FAIL: no popup at $(date -d "@$t" '+%a %d %H:%M') ($detail rows due)"
         continue
     fi
@@ -180,8 +172,8 @@ while read -r what t detail; do
     fi
     # Dismissed once the due seconds 0 and 1 are over, so no tick of this minute brings it back.
     while awk -v x="$(since "$t")" 'BEGIN { exit !(x < 2.3) }'; do sleep 0.1; done
-    xdotool mousemove --window "$(popup_window)" 240 124 click 1  # 見ない
-    e2e_wait_for 5 eval '! popup_window' || { e2e_log "FAIL: the popup stays after 見ない"; wrong=$((wrong + 1)); }
+    xdotool mousemove --window "$(e2e_popup_window)" 240 124 click 1  # 見ない
+    e2e_wait_for 5 eval '! e2e_popup_window' || { e2e_log "FAIL: the popup stays after 見ない"; wrong=$((wrong + 1)); }
 done <"$plan"
 end_rss=$(rss_kb)
 e2e_shot day-end

@@ -187,6 +187,16 @@ e2e_find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
 
 e2e_has_window() { [[ -n $(e2e_find_window "$1") ]]; }
 
+# The reminder popup: a visible 410 x 170 window named "Tivoket" (the docked icon has the
+# same name); prints its id.
+e2e_popup_window() {
+    local id
+    for id in $(e2e_find_window Tivoket); do
+        xwininfo -id "$id" | grep -qzE 'Width: 410.*Height: 170' && { printf '%s\n' "$id"; return 0; }
+    done
+    return 1
+}
+
 # e2e_wait_window NAME [SECONDS]: waits until a window of that name is visible; prints its id.
 e2e_wait_window() {
     local name=$1 limit=${2:-20}

@@ -31,15 +31,7 @@ printf '%s\n' '[OPTION]' 'min=10' 'StartUp=1' "Wave=$E2E_WORK/chime.wav" 'WavOnO
     '[TUE]' '1-ap=PM' '1-hh=8' '1-mm=00' '1-ti=ニュース７' '1-ch=８' |
     iconv -f UTF-8 -t CP932 | sed 's/$/\r/' >"$app.INI"
 
-# The popup: a visible 410 x 170 window named "Tivoket" (the docked icon has the same name).
-popup_window() {
-    local id
-    for id in $(e2e_find_window Tivoket); do
-        xwininfo -id "$id" | grep -qzE 'Width: 410.*Height: 170' && { printf '%s\n' "$id"; return 0; }
-    done
-    return 1
-}
-no_popup() { ! popup_window; }
+no_popup() { ! e2e_popup_window; }
 sound_arrived() { cmp -s "$SOUND_OUT" "$E2E_WORK/chime.pcm"; }
 now() { date +%s.%N; }
 elapsed_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
@@ -51,14 +43,14 @@ e2e_run_app "$app" "2026-12-22 19:49:55"
 e2e_wait_for 15 eval '[[ -n $(e2e_tray_icons) ]]' || e2e_fail "the program did not start"
 e2e_check "no popup before 19:50:00" e2e_wait_for 1 no_popup
 while between "$(elapsed_since "$started")" 0 4.5; do
-    popup_window >/dev/null && e2e_fail "the popup came at $(elapsed_since "$started") s, before 19:50:00"
+    e2e_popup_window >/dev/null && e2e_fail "the popup came at $(elapsed_since "$started") s, before 19:50:00"
     sleep 0.1
 done
-e2e_wait_for 10 popup_window || e2e_fail "no popup by 19:50:10"
+e2e_wait_for 10 e2e_popup_window || e2e_fail "no popup by 19:50:10"
 shown_after=$(elapsed_since "$started")
 e2e_check "the popup comes at 19:50:00 (after ${shown_after} s)" between "$shown_after" 4.5 7
 e2e_check "the configured WAVE plays" e2e_wait_for 5 sound_arrived
-popup=$(popup_window)
+popup=$(e2e_popup_window)
 geometry=$(xwininfo -id "$popup")
 e2e_check "the popup is centred on the screen" \
     grep -qzE 'Absolute upper-left X: +435.*Absolute upper-left Y: +315' <<<"$geometry"
@@ -79,15 +71,15 @@ snoozed=$(now)
 e2e_log "snoozed for one minute"
 
 while between "$(elapsed_since "$snoozed")" 0 58; do
-    popup_window >/dev/null && e2e_fail "the popup came back after $(elapsed_since "$snoozed") s, before the minute"
+    e2e_popup_window >/dev/null && e2e_fail "the popup came back after $(elapsed_since "$snoozed") s, before the minute"
     sleep 0.5
 done
-e2e_wait_for 15 popup_window || e2e_fail "the popup did not come back after the snooze"
+e2e_wait_for 15 e2e_popup_window || e2e_fail "the popup did not come back after the snooze"
 back_after=$(elapsed_since "$snoozed")
 e2e_check "it comes back after one minute (${back_after} s)" between "$back_after" 59 63
 e2e_check "with its sound again" e2e_wait_for 5 sound_arrived
 e2e_shot reminder-back
 
-e2e_click_in "$(popup_window)" 240 124  # 見ない
+e2e_click_in "$(e2e_popup_window)" 240 124  # 見ない
 e2e_check "見ない hides it" e2e_wait_for 10 no_popup
 e2e_finish

@@ -59,13 +59,6 @@ e2e_wait_for 10 eval '! e2e_has_tray' || e2e_fail "trayer did not end"
 # None at all: after the wait, the window and the error. The reminder check runs all the
 # while: a programme due while the box stands is announced. SIGTERM while that box is open
 # ends the program all the same.
-popup_window() {
-    local id
-    for id in $(e2e_find_window Tivoket); do
-        xwininfo -id "$id" | grep -qzE 'Width: 410.*Height: 170' && { printf '%s\n' "$id"; return 0; }
-    done
-    return 1
-}
 app=$(e2e_install_app no-tray-term)
 e2e_write_ini "$app" $'[OPTION]\nmin=10\n[TUE]\n1-ap=PM\n1-hh=8\n1-mm=00\n1-ti=News\n'
 # The wait ends about 11 s after the start, at 19:49:56; the programme is due at 19:50:00.
@@ -73,7 +66,7 @@ e2e_run_app "$app" "2026-12-22 19:49:45"
 e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window without a notification area"
 e2e_check "no error box before the wait is over" eval '! e2e_wait_for 7 message_box'
 e2e_wait_for 15 message_box || e2e_fail "no error box without a notification area"
-e2e_check "a programme due while the error box stands is announced" e2e_wait_for 15 popup_window
+e2e_check "a programme due while the error box stands is announced" e2e_wait_for 15 e2e_popup_window
 e2e_check "... with the box still open" message_box
 e2e_shot no-tray-reminder
 kill -TERM "$APP_PID"
