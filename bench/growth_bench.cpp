@@ -1,6 +1,7 @@
 // How the tick, a whole save and the start-up's load grow with the settings file's size:
 // files of 10 KB, 1 MB and 10 MB, a full timetable between two sections the program does not
 // know. Each figure should grow no faster than the file.
+#include "FullSchedule.h"
 #include "platform/Cp932.h"
 #include "reminder/ReminderCheck.h"
 #include "schedule/ScheduleList.h"
@@ -22,23 +23,8 @@ constexpr qint64 Sizes[] = {10 * 1024, 1024 * 1024, 10 * 1024 * 1024};
 
 Schedule fullSchedule() {
     Schedule s;
-    for (ListNo n = FirstList; n <= LastList; ++n) {
-        ScheduleList& list = s.list(n);
-        for (int row = 1; row <= DataRows; ++row) {
-            const auto put = [&](Field f, const QByteArray& text) {
-                if (const auto column = columnOf(list.kind(), f))
-                    list.setCell(row, *column, text);
-            };
-            put(Field::ap, row % 2 ? "PM" : "AM");
-            put(Field::hh, QByteArray::number(row));
-            put(Field::mm, QByteArray::number(row * 5));
-            put(Field::ti, Cp932::fromUtf8Literal("金曜ロードショー") + QByteArray::number(row));
-            put(Field::ch, Cp932::fromUtf8Literal("日本テレビ"));
-            put(Field::da, QByteArray::number(row * 3));
-            put(Field::fr, Cp932::fromUtf8Literal("月"));
-            put(Field::en, Cp932::fromUtf8Literal("土"));
-        }
-    }
+    fillEveryRow(
+        s, [](int row) { return Cp932::fromUtf8Literal("金曜ロードショー") + QByteArray::number(row); });
     return s;
 }
 

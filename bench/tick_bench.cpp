@@ -1,5 +1,6 @@
 // The cost of one reminder tick (copy the rows, read `min` from a full settings file, the
 // three passes) beside the cost of merely reading the file's bytes.
+#include "FullSchedule.h"
 #include "platform/Cp932.h"
 #include "reminder/ReminderCheck.h"
 #include "schedule/ScheduleList.h"
@@ -23,23 +24,7 @@ struct FullSettings {
     std::unique_ptr<SettingsFile> settings;
 
     FullSettings() {
-        for (ListNo n = FirstList; n <= LastList; ++n) {
-            ScheduleList& list = schedule.list(n);
-            for (int row = 1; row <= DataRows; ++row) {
-                const auto put = [&](Field f, const QByteArray& text) {
-                    if (const auto column = columnOf(list.kind(), f))
-                        list.setCell(row, *column, text);
-                };
-                put(Field::ap, row % 2 ? "PM" : "AM");
-                put(Field::hh, QByteArray::number(row));
-                put(Field::mm, QByteArray::number(row * 5));
-                put(Field::ti, Cp932::fromUtf8Literal("金曜ロードショー特別編"));
-                put(Field::ch, Cp932::fromUtf8Literal("日本テレビ"));
-                put(Field::da, QByteArray::number(row * 3));
-                put(Field::fr, Cp932::fromUtf8Literal("月"));
-                put(Field::en, Cp932::fromUtf8Literal("土"));
-            }
-        }
+        fillEveryRow(schedule, [](int) { return Cp932::fromUtf8Literal("金曜ロードショー特別編"); });
         settings = std::make_unique<SettingsFile>(path);
         SettingsFile::Batch batch = scheduleBatch(QPoint(30, 30), schedule);
         batch.writeInteger("OPTION", "min", 10);
