@@ -1,6 +1,7 @@
 // What a screen reader says for each control: every control the keyboard can reach in every
 // window has a name, the control's hint or the text of its label.
 #include "Fakes.h"
+#include "WindowTest.h"
 
 #include "reminder/ReminderPopup.h"
 #include "reminder/SnoozeDialog.h"
@@ -28,17 +29,13 @@ QString spokenName(QWidget* widget) {
 
 struct Case {
     const char* window;
-    std::function<std::unique_ptr<QWidget>(Forms&, FakeServices&)> create;
+    WindowMaker create;
     // Some controls and the names they must have.
     std::vector<std::pair<const char*, QString>> names;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) {
     return os << c.window;
-}
-
-template <typename Window> std::function<std::unique_ptr<QWidget>(Forms&, FakeServices&)> make() {
-    return [](Forms& forms, FakeServices& fs) { return std::make_unique<Window>(forms, fs.services); };
 }
 
 class AccessibleNameTest : public testing::TestWithParam<Case> {};
@@ -93,30 +90,33 @@ TEST_P(AccessibleNameTest, EveryFocusableControlHasAName) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWindow, AccessibleNameTest,
-    testing::Values(
-        Case{"Form1",
-             make<TForm1>(),
-             {{"BitBtn1", QStringLiteral("番組ソート")},
-              {"BitBtn5", QStringLiteral("ヘルプ （[F1]キーでも表示）")},
-              {"BitBtn3", QStringLiteral("終了")},
-              {"StringGrid1", QStringLiteral("SUN")},
-              {"StringGrid9", QStringLiteral("Everyday")}}},
-        Case{"Form2", make<TForm2>(), {{"Button3", QStringLiteral("時間延長")}}},
-        Case{"Form3", make<TForm3>(), {{"Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く")}}},
-        Case{"AboutBox", make<TAboutBox>(), {{"OKButton", QStringLiteral("OK")}}},
-        Case{"Form4",
-             make<TForm4>(),
-             {{"ComboBox1", QStringLiteral("AM/PM")},
-              {"ComboBox5", QStringLiteral("自")},
-              {"Edit1", QStringLiteral("番組名")},
-              {"Edit2", QStringLiteral("チャンネル")}}},
-        Case{"Form5",
-             make<TForm5>(),
-             {{"Edit141", QStringLiteral("事前表示")},
-              {"Edit142", QStringLiteral("お知らせ時に鳴らすWAVEファイルの指定")},
-              {"Edit1", QStringLiteral("お知らせ時に起動するＴＶ再生ソフト")},
-              {"CheckBox2", QStringLiteral("起動時アイコン化")}}},
-        Case{"Form7", make<TForm7>(), {{"ComboBox1", QStringLiteral("延長時間はどのくらいにしますぅ？")}}}),
+    testing::Values(Case{"Form1",
+                         makeWindow<TForm1>(),
+                         {{"BitBtn1", QStringLiteral("番組ソート")},
+                          {"BitBtn5", QStringLiteral("ヘルプ （[F1]キーでも表示）")},
+                          {"BitBtn3", QStringLiteral("終了")},
+                          {"StringGrid1", QStringLiteral("SUN")},
+                          {"StringGrid9", QStringLiteral("Everyday")}}},
+                    Case{"Form2", makeWindow<TForm2>(), {{"Button3", QStringLiteral("時間延長")}}},
+                    Case{"Form3",
+                         makeWindow<TForm3>(),
+                         {{"Button2", QStringLiteral("シャットダウンしてからＴＶを見に行く")}}},
+                    Case{"AboutBox", makeWindow<TAboutBox>(), {{"OKButton", QStringLiteral("OK")}}},
+                    Case{"Form4",
+                         makeWindow<TForm4>(),
+                         {{"ComboBox1", QStringLiteral("AM/PM")},
+                          {"ComboBox5", QStringLiteral("自")},
+                          {"Edit1", QStringLiteral("番組名")},
+                          {"Edit2", QStringLiteral("チャンネル")}}},
+                    Case{"Form5",
+                         makeWindow<TForm5>(),
+                         {{"Edit141", QStringLiteral("事前表示")},
+                          {"Edit142", QStringLiteral("お知らせ時に鳴らすWAVEファイルの指定")},
+                          {"Edit1", QStringLiteral("お知らせ時に起動するＴＶ再生ソフト")},
+                          {"CheckBox2", QStringLiteral("起動時アイコン化")}}},
+                    Case{"Form7",
+                         makeWindow<TForm7>(),
+                         {{"ComboBox1", QStringLiteral("延長時間はどのくらいにしますぅ？")}}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.window); });
 
 } // namespace

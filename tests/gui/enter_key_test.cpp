@@ -1,5 +1,6 @@
 // Enter, as Return and as the keypad's Enter, presses the focused push button in every window.
 #include "Fakes.h"
+#include "WindowTest.h"
 
 #include "platform/HelpWindow.h"
 #include "reminder/ReminderPopup.h"
@@ -18,27 +19,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-#include <type_traits>
 
 namespace {
-
-using Make = std::function<std::unique_ptr<QWidget>(Forms&, FakeServices&)>;
-
-template <typename Window> Make make() {
-    return [](Forms& forms, FakeServices& fs) {
-        auto window = std::make_unique<Window>(forms, fs.services);
-        if constexpr (std::is_same_v<Window, TForm4>) {
-            window->ListNo = 1; // a weekday list, whose empty row OK takes
-            window->RowNo = 1;
-        }
-        return window;
-    };
-}
 
 struct Case {
     const char* window;
     const char* button;
-    Make create;
+    WindowMaker create;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) {
@@ -53,6 +40,10 @@ TEST_P(EnterKeyTest, ReturnAndEnterPressTheFocusedButton) {
     fs.writeIni("[OPTION]\r\nPrgOnOff=0\r\n");
     Forms forms;
     const std::unique_ptr<QWidget> window = GetParam().create(forms, fs);
+    if (auto* editor = qobject_cast<TForm4*>(window.get())) {
+        editor->ListNo = 1; // a weekday list, whose empty row OK takes
+        editor->RowNo = 1;
+    }
     auto* button = window->findChild<QPushButton*>(QLatin1String(GetParam().button));
     ASSERT_NE(button, nullptr);
     button->setEnabled(true); // the help window's back button waits for a page to go back to
@@ -73,20 +64,21 @@ TEST_P(EnterKeyTest, ReturnAndEnterPressTheFocusedButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWindow, EnterKeyTest,
-    testing::Values(Case{"Form1", "BitBtn1", make<TForm1>()}, Case{"Form1", "BitBtn7", make<TForm1>()},
-                    Case{"Form1", "BitBtn6", make<TForm1>()}, Case{"Form1", "BitBtn5", make<TForm1>()},
-                    Case{"Form1", "BitBtn2", make<TForm1>()}, Case{"Form1", "BitBtn3", make<TForm1>()},
-                    Case{"Form2", "Button1", make<TForm2>()}, Case{"Form2", "Button3", make<TForm2>()},
-                    Case{"Form2", "Button2", make<TForm2>()}, Case{"Form3", "BitBtn1", make<TForm3>()},
-                    Case{"Form3", "Button1", make<TForm3>()}, Case{"Form3", "Button2", make<TForm3>()},
-                    Case{"AboutBox", "OKButton", make<TAboutBox>()}, Case{"Form4", "Button1", make<TForm4>()},
-                    Case{"Form4", "Button2", make<TForm4>()}, Case{"Form4", "Button3", make<TForm4>()},
-                    Case{"Form5", "BitBtn1", make<TForm5>()}, Case{"Form5", "BitBtn2", make<TForm5>()},
-                    Case{"Form7", "Button1", make<TForm7>()}, Case{"Form7", "Button2", make<TForm7>()},
-                    Case{"HelpWindow", "ContentsButton",
-                         [](Forms&, FakeServices&) { return std::make_unique<HelpWindow>(); }},
-                    Case{"HelpWindow", "BackButton",
-                         [](Forms&, FakeServices&) { return std::make_unique<HelpWindow>(); }}),
+    testing::Values(
+        Case{"Form1", "BitBtn1", makeWindow<TForm1>()}, Case{"Form1", "BitBtn7", makeWindow<TForm1>()},
+        Case{"Form1", "BitBtn6", makeWindow<TForm1>()}, Case{"Form1", "BitBtn5", makeWindow<TForm1>()},
+        Case{"Form1", "BitBtn2", makeWindow<TForm1>()}, Case{"Form1", "BitBtn3", makeWindow<TForm1>()},
+        Case{"Form2", "Button1", makeWindow<TForm2>()}, Case{"Form2", "Button3", makeWindow<TForm2>()},
+        Case{"Form2", "Button2", makeWindow<TForm2>()}, Case{"Form3", "BitBtn1", makeWindow<TForm3>()},
+        Case{"Form3", "Button1", makeWindow<TForm3>()}, Case{"Form3", "Button2", makeWindow<TForm3>()},
+        Case{"AboutBox", "OKButton", makeWindow<TAboutBox>()}, Case{"Form4", "Button1", makeWindow<TForm4>()},
+        Case{"Form4", "Button2", makeWindow<TForm4>()}, Case{"Form4", "Button3", makeWindow<TForm4>()},
+        Case{"Form5", "BitBtn1", makeWindow<TForm5>()}, Case{"Form5", "BitBtn2", makeWindow<TForm5>()},
+        Case{"Form7", "Button1", makeWindow<TForm7>()}, Case{"Form7", "Button2", makeWindow<TForm7>()},
+        Case{"HelpWindow", "ContentsButton",
+             [](Forms&, FakeServices&) { return std::make_unique<HelpWindow>(); }},
+        Case{"HelpWindow", "BackButton",
+             [](Forms&, FakeServices&) { return std::make_unique<HelpWindow>(); }}),
     [](const testing::TestParamInfo<Case>& info) {
         return std::string(info.param.window) + "_" + info.param.button;
     });

@@ -8,6 +8,8 @@
 #include "ui/Forms.h"
 
 #include <QStringList>
+#include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <type_traits>
@@ -37,6 +39,13 @@ template <class Form> std::unique_ptr<Form> makeForm(Forms& forms, Services& ser
     else
         static_assert(NotAWindow<Form>, "not one of the program's windows");
     return form;
+}
+
+// A window of a table test's case, made on demand on the test's own fakes.
+using WindowMaker = std::function<std::unique_ptr<QWidget>(Forms&, FakeServices&)>;
+
+template <class Window> WindowMaker makeWindow() {
+    return [](Forms& forms, FakeServices& fs) { return std::make_unique<Window>(forms, fs.services); };
 }
 
 // The fakes, the Forms record, and in `errors` every message that the error display would
