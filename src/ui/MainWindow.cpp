@@ -76,12 +76,16 @@ static void initShellResources() {
 }
 
 // Every size of the installed icon, so that the window and the notification area find a
-// picture drawn at their size, twice that size on a screen scaled by 2 included.
+// picture drawn at their size, twice that size on a screen scaled by 2 included. One icon
+// for the whole program, and a size is decoded only when it is drawn.
 QIcon TForm1::programIcon() {
-    initShellResources();
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(pngPicture(QStringLiteral(":/shell/tivoket-%1.png").arg(size)));
+    static const QIcon icon = [] {
+        initShellResources();
+        QList<SizedPng> pictures;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            pictures.push_back({QSize(size, size), QStringLiteral(":/shell/tivoket-%1.png").arg(size)});
+        return pngSizesIcon(pictures);
+    }();
     return icon;
 }
 

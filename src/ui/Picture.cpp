@@ -1,11 +1,114 @@
-// PNG pictures without the image-format plugins.
+// PNG pictures without the image-format plugins, and icons that decode them late.
 #include "ui/Picture.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 
 QPixmap pngPicture(const QString& path) {
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
+}
+
+namespace {
+
+qint64 area(const QSize& s) {
+    return qint64(s.width()) * s.height();
+}
+
+class PngSizesEngine final : public QIconEngine {
+public:
+    explicit PngSizesEngine(QList<SizedPng> pictures) : m_pictures(std::move(pictures)) {}
+
+    QIconEngine* clone() const override { return new PngSizesEngine(m_pictures); }
+    QString key() const override { return QStringLiteral("TivoketPngSizes"); }
+    bool isNull() override { return m_pictures.isEmpty(); }
+
+    // The pictures are the Normal, Off ones; the other modes are made from them on request.
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (const SizedPng& p : m_pictures)
+                sizes.push_back(p.size);
+        return sizes;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const SizedPng* p = bestFor(size);
+        return p ? fitted(p->size, size) : QSize();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const SizedPng* p = bestFor(size);
+        if (!p)
+            return QPixmap();
+        QPixmap pm = pngPicture(p->path);
+        if (pm.isNull())
+            return pm;
+        const QSize actual = fitted(pm.size(), size);
+        if (pm.size() != actual)
+            pm = pm.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (mode != QIcon::Normal) {
+            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                QStyleOption option(0);
+                option.palette = QGuiApplication::palette();
+                const QPixmap generated = app->style()->generatedIconPixmap(mode, pm, &option);
+                if (!generated.isNull())
+                    pm = generated;
+            }
+        }
+        return pm;
+    }
+
+    // size is in device pixels already: the picture for it, whatever the scale.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
+        return pixmap(size, mode, state);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const QPaintDevice* device = painter->device();
+        const qreal scale = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * scale, mode, state, scale));
+    }
+
+private:
+    // The smallest picture that covers the size, else the largest (by area).
+    const SizedPng* bestFor(const QSize& size) const {
+        const qint64 wanted = area(size);
+        const SizedPng* best = nullptr;
+        for (const SizedPng& p : m_pictures) {
+            if (!best) {
+                best = &p;
+                continue;
+            }
+            const qint64 a = area(best->size);
+            const qint64 b = area(p.size);
+            const qint64 chosen = std::min(a, b) >= wanted ? std::min(a, b) : std::max(a, b);
+            if (chosen != a)
+                best = &p;
+        }
+        return best;
+    }
+
+    // A picture larger than the size asked for is shrunk into it, keeping its shape.
+    static QSize fitted(QSize picture, const QSize& size) {
+        if (picture.width() > size.width() || picture.height() > size.height())
+            picture.scale(size, Qt::KeepAspectRatio);
+        return picture;
+    }
+
+    QList<SizedPng> m_pictures;
+};
+
+} // namespace
+
+QIcon pngSizesIcon(const QList<SizedPng>& pictures) {
+    return QIcon(new PngSizesEngine(pictures));
 }

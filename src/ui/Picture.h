@@ -3,8 +3,23 @@
 // it, which costs start-up time and memory for pictures that are all PNG.
 #pragma once
 
+#include <QIcon>
+#include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 // A PNG file or resource; a null pixmap when it cannot be read.
 QPixmap pngPicture(const QString& path);
+
+// One picture of an icon drawn for one size.
+struct SizedPng {
+    QSize size;
+    QString path;
+};
+
+// An icon over PNG pictures drawn for their sizes. It answers for sizes from the list alone
+// and decodes a picture only for the pixmap asked for, keeping none: an icon that only sits
+// in the notification area holds one small picture at a time instead of every size. It picks,
+// scales and greys pictures as an icon of the same pixmaps would.
+QIcon pngSizesIcon(const QList<SizedPng>& pictures);
