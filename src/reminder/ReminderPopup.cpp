@@ -43,7 +43,7 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(288, 14, 100, 137);
-    Image1->setPixmap(RoundedWindow::picture(QStringLiteral("girl-pointing.png")));
+    RoundedWindow::setPictureWhenShown(Image1, QStringLiteral("girl-pointing.png"));
 
     // Made after the picture, so a long title runs over it rather than under it.
     Label1 = makeLine(this, "Label1", 40);

@@ -63,6 +63,12 @@ QPixmap picture(const QString& name) {
     return pngPicture(QStringLiteral(":/reminder/") + name);
 }
 
+void setPictureWhenShown(QLabel* label, const QString& name) {
+    static const bool loaded = (initReminderResources(), true);
+    Q_UNUSED(loaded);
+    ::setPictureWhenShown(label, QStringLiteral(":/reminder/") + name);
+}
+
 void setUpReminderWindow(QWidget& window, const char* objectName, int helpContext) {
     window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window.setObjectName(QLatin1String(objectName));

@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QSize>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -26,6 +27,8 @@ void paintOutline(QWidget& window);
 
 // A picture of the reminder windows by its file name, such as "girl-pointing.png".
 QPixmap picture(const QString& name);
+// The label shows that picture from its window's first showing on; until then nothing is decoded.
+void setPictureWhenShown(QLabel* label, const QString& name);
 
 // What the popup and the chooser share: a yellow, frameless, stay-on-top 410 × 170 tool
 // window in the forms' font that never counts towards ending the program.

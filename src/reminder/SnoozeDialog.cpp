@@ -55,7 +55,7 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(176, 8, 97, 156);
-    Image1->setPixmap(RoundedWindow::picture(QStringLiteral("girl-yawning.png")));
+    RoundedWindow::setPictureWhenShown(Image1, QStringLiteral("girl-yawning.png"));
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("延長時間はどのくらいにしますぅ？"), 12, {8, 16});
     Label2 = makeLabel(this, "Label2", QStringLiteral("それまで寝てますぅ・・・・"), 12, {20, 40});

@@ -23,7 +23,7 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(18, 16, 84, 140);
-    Image1->setPixmap(RoundedWindow::picture(QStringLiteral("girl-thinking.png")));
+    RoundedWindow::setPictureWhenShown(Image1, QStringLiteral("girl-thinking.png"));
 
     Label1 = new QLabel(QStringLiteral("どうやってＴＶを見ますぅ？"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -57,7 +56,7 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
     ProgramIcon->setGeometry(8, 8, 113, 145);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgramIcon->setScaledContents(false);
-    ProgramIcon->setPixmap(pngPicture(QStringLiteral(":/about/ProgramIcon.png")));
+    setPictureWhenShown(ProgramIcon, QStringLiteral(":/about/ProgramIcon.png"));
 
     ProductName = makeLabel(Panel1, "ProductName", QString(), 150, 16);
     ProductName->setFont(formFont(12, true));

@@ -1,10 +1,12 @@
-// PNG pictures without the image-format plugins, and icons that decode them late.
+// PNG pictures without the image-format plugins, and icons and labels that decode them late.
 #include "ui/Picture.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -107,8 +109,33 @@ private:
     QList<SizedPng> m_pictures;
 };
 
+// Sets the picture at the label's first show, then leaves.
+class PictureAtShow final : public QObject {
+public:
+    PictureAtShow(QLabel* label, QString path) : QObject(label), m_path(std::move(path)) {
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* label = static_cast<QLabel*>(watched);
+            label->removeEventFilter(this);
+            label->setPixmap(pngPicture(m_path));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString m_path;
+};
+
 } // namespace
 
 QIcon pngSizesIcon(const QList<SizedPng>& pictures) {
     return QIcon(new PngSizesEngine(pictures));
+}
+
+void setPictureWhenShown(QLabel* label, const QString& path) {
+    new PictureAtShow(label, path);
 }

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+class QLabel;
+
 // A PNG file or resource; a null pixmap when it cannot be read.
 QPixmap pngPicture(const QString& path);
 
@@ -23,3 +25,7 @@ struct SizedPng {
 // in the notification area holds one small picture at a time instead of every size. It picks,
 // scales and greys pictures as an icon of the same pixmaps would.
 QIcon pngSizesIcon(const QList<SizedPng>& pictures);
+
+// Gives the label the PNG picture when the label is first shown (with its window): a window
+// made at start-up and never opened never decodes it.
+void setPictureWhenShown(QLabel* label, const QString& path);

@@ -74,6 +74,9 @@ TEST_F(AboutTest, LayoutTextsAndColours) {
 TEST_F(AboutTest, ThePictureIsShownUnscaledFromItsTopLeft) {
     auto* icon = child<QLabel>("ProgramIcon");
     EXPECT_EQ(icon->geometry(), QRect(8, 8, 113, 145));
+    // Decoded when the box is first shown, not while it waits hidden from start-up on.
+    EXPECT_TRUE(icon->pixmap().isNull());
+    box.show();
     EXPECT_EQ(icon->pixmap().size(), QSize(120, 150));
     EXPECT_FALSE(icon->hasScaledContents());
     EXPECT_EQ(icon->alignment(), Qt::AlignLeft | Qt::AlignTop);

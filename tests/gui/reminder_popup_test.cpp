@@ -72,8 +72,8 @@ TEST_F(Popup, StartsHiddenStoppedAndRoundedAsAStayOnTopToolWindow) {
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_EQ(form2->size(), QSize(410, 170));
     EXPECT_EQ(form2->property("HelpContext").toInt(), 9);
-    EXPECT_FALSE(form2->Image1->pixmap().isNull());
-    EXPECT_EQ(form2->Image1->pixmap().size(), QSize(100, 137));
+    // The picture is decoded when the popup is first shown.
+    EXPECT_TRUE(form2->Image1->pixmap().isNull());
 
     // The other windows find the components by name.
     for (const char* name : {"Label1", "Label2", "Button1", "Button2", "Button3", "Image1"})
@@ -81,6 +81,9 @@ TEST_F(Popup, StartsHiddenStoppedAndRoundedAsAStayOnTopToolWindow) {
     EXPECT_EQ(form2->Button1->text(), QStringLiteral("見　る"));
     EXPECT_EQ(form2->Button3->text(), QStringLiteral("時間延長"));
     EXPECT_EQ(form2->Button2->text(), QStringLiteral("見ない"));
+
+    form2->Show();
+    EXPECT_EQ(form2->Image1->pixmap().size(), QSize(100, 137));
 }
 
 TEST_F(Popup, ShapeIsRoundedWithATwoPixelMagentaOutline) {

@@ -149,9 +149,13 @@ TEST_F(SnoozeDialog, OffersTheListedLengthsAndShowsItsPicture) {
     EXPECT_TRUE(form7.ComboBox1->isEditable());
     EXPECT_EQ(form7.windowTitle(), QStringLiteral("延長時間入力"));
     EXPECT_EQ(form7.Button1->text(), QStringLiteral("O   K"));
-    EXPECT_FALSE(form7.Image1->pixmap().isNull());
-    EXPECT_EQ(form7.Image1->pixmap().size(), QSize(97, 156));
     EXPECT_EQ(form7.property("HelpContext").toInt(), 9);
+    // The picture is decoded when the dialog is first shown.
+    EXPECT_TRUE(form7.Image1->pixmap().isNull());
+    run([&] {
+        EXPECT_EQ(form7.Image1->pixmap().size(), QSize(97, 156));
+        form7.Button2->click();
+    });
 }
 
 } // namespace

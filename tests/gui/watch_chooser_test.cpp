@@ -144,7 +144,8 @@ TEST_F(Chooser, LooksLikeThePopup) {
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form3.property("HelpContext").toInt(), 10);
-    EXPECT_EQ(form3.Image1->pixmap().size(), QSize(84, 140));
+    // The picture is decoded when the chooser is first shown.
+    EXPECT_TRUE(form3.Image1->pixmap().isNull());
 
     // The tuner button's picture has its own greyed form for the disabled state.
     const QIcon icon = form3.BitBtn1->icon();
@@ -154,6 +155,7 @@ TEST_F(Chooser, LooksLikeThePopup) {
     EXPECT_NE(normal, disabled);
 
     form3.Show();
+    EXPECT_EQ(form3.Image1->pixmap().size(), QSize(84, 140));
     EXPECT_EQ(form3.focusWidget(), form3.Button1);
     const QImage shot = form3.grab().toImage();
     EXPECT_EQ(shot.pixelColor(QPoint(0, 85)), QColor(255, 0, 255));
