@@ -57,16 +57,14 @@ void paintOutline(QWidget& window) {
         painter.fillRect(rect, kOutline);
 }
 
-QPixmap picture(const QString& name) {
+QString picturePath(const QString& name) {
     static const bool loaded = (initReminderResources(), true);
     Q_UNUSED(loaded);
-    return pngPicture(QStringLiteral(":/reminder/") + name);
+    return QStringLiteral(":/reminder/") + name;
 }
 
 void setPictureWhenShown(QLabel* label, const QString& name) {
-    static const bool loaded = (initReminderResources(), true);
-    Q_UNUSED(loaded);
-    ::setPictureWhenShown(label, QStringLiteral(":/reminder/") + name);
+    ::setPictureWhenShown(label, picturePath(name));
 }
 
 void setUpReminderWindow(QWidget& window, const char* objectName, int helpContext) {

@@ -2,10 +2,10 @@
 // and the pictures those windows show.
 #pragma once
 
-#include <QPixmap>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <QString>
 
 class QLabel;
 class QPushButton;
@@ -25,8 +25,8 @@ void applyRounded(QWidget& window);
 // Paints outlineOf(the window's mask) in magenta; call from the window's paintEvent.
 void paintOutline(QWidget& window);
 
-// A picture of the reminder windows by its file name, such as "girl-pointing.png".
-QPixmap picture(const QString& name);
+// The resource of a picture of the reminder windows by its file name, such as "monitor.png".
+QString picturePath(const QString& name);
 // The label shows that picture from its window's first showing on; until then nothing is decoded.
 void setPictureWhenShown(QLabel* label, const QString& name);
 

@@ -8,6 +8,7 @@
 #include "schedule/SettingsFile.h"
 #include "ui/EnterKey.h"
 #include "ui/FormLook.h"
+#include "ui/Picture.h"
 #include "ui/WindowShow.h"
 
 #include <QIcon>
@@ -34,10 +35,10 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
 
     BitBtn1 = RoundedWindow::makeButton(this, "BitBtn1", QStringLiteral("内臓ＴＶチューナーで見る"),
                                         QRect(136, 48, 209, 24));
-    QIcon monitor;
-    monitor.addPixmap(RoundedWindow::picture(QStringLiteral("monitor.png")), QIcon::Normal);
-    monitor.addPixmap(RoundedWindow::picture(QStringLiteral("monitor-disabled.png")), QIcon::Disabled);
-    BitBtn1->setIcon(monitor);
+    BitBtn1->setIcon(
+        pngSizesIcon({{QSize(16, 16), RoundedWindow::picturePath(QStringLiteral("monitor.png"))},
+                      {QSize(16, 16), RoundedWindow::picturePath(QStringLiteral("monitor-disabled.png")),
+                       QIcon::Disabled}}));
     BitBtn1->setIconSize(QSize(16, 16));
     Button1 = RoundedWindow::makeButton(this, "Button1", QStringLiteral("WindowsはこのままでＴＶを見に行く"),
                                         QRect(136, 80, 209, 24));

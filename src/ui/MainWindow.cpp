@@ -58,14 +58,8 @@ QPushButton* pictureButton(QWidget* parent, const char* name, int x, const QStri
 
 // A two-picture strip (normal, greyed) of 16 × 16 pictures side by side.
 QIcon stripIcon(const QString& resource) {
-    const QPixmap strip = pngPicture(resource);
-    QIcon icon;
-    if (strip.isNull())
-        return icon;
-    icon.addPixmap(strip.copy(0, 0, 16, 16), QIcon::Normal);
-    if (strip.width() >= 32)
-        icon.addPixmap(strip.copy(16, 0, 16, 16), QIcon::Disabled);
-    return icon;
+    return pngSizesIcon({{QSize(16, 16), resource, QIcon::Normal, QRect(0, 0, 16, 16)},
+                         {QSize(16, 16), resource, QIcon::Disabled, QRect(16, 0, 16, 16)}});
 }
 
 } // namespace
@@ -148,7 +142,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     BitBtn3 = pictureButton(Panel1, "BitBtn3", 392, QStringLiteral("終了"));
     BitBtn1->setIcon(stripIcon(QStringLiteral(":/shell/sort.png")));
     BitBtn7->setIcon(stripIcon(QStringLiteral(":/shell/options.png")));
-    BitBtn6->setIcon(QIcon(pngPicture(QStringLiteral(":/shell/about.png"))));
+    BitBtn6->setIcon(pngSizesIcon({{QSize(16, 16), QStringLiteral(":/shell/about.png")}}));
     BitBtn5->setIcon(stripIcon(QStringLiteral(":/shell/help.png")));
     BitBtn2->setIcon(stripIcon(QStringLiteral(":/shell/hide.png")));
     BitBtn3->setIcon(stripIcon(QStringLiteral(":/shell/exit.png")));

@@ -35,10 +35,9 @@ constexpr int MinMinutes = 0;
 constexpr int MaxMinutes = 30;
 
 QIcon picture(const QString& name) {
-    QIcon icon;
-    icon.addPixmap(pngPicture(QStringLiteral(":/config/%1.png").arg(name)), QIcon::Normal);
-    icon.addPixmap(pngPicture(QStringLiteral(":/config/%1-disabled.png").arg(name)), QIcon::Disabled);
-    return icon;
+    return pngSizesIcon(
+        {{QSize(16, 16), QStringLiteral(":/config/%1.png").arg(name)},
+         {QSize(16, 16), QStringLiteral(":/config/%1-disabled.png").arg(name), QIcon::Disabled}});
 }
 
 QFrame* groupPanel(QWidget* parent, const char* name, QRect geometry) {

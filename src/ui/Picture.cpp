@@ -33,31 +33,35 @@ public:
     QString key() const override { return QStringLiteral("TivoketPngSizes"); }
     bool isNull() override { return m_pictures.isEmpty(); }
 
-    // The pictures are the Normal, Off ones; the other modes are made from them on request.
+    // The pictures are all of the Off state; a mode without pictures of its own is made from
+    // the Normal ones on request.
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         QList<QSize> sizes;
-        if (mode == QIcon::Normal && state == QIcon::Off)
+        if (state == QIcon::Off)
             for (const SizedPng& p : m_pictures)
-                sizes.push_back(p.size);
+                if (p.mode == mode)
+                    sizes.push_back(p.size);
         return sizes;
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        const SizedPng* p = bestFor(size);
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const SizedPng* p = bestFor(size, mode);
         return p ? fitted(p->size, size) : QSize();
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-        const SizedPng* p = bestFor(size);
+        const SizedPng* p = bestFor(size, mode);
         if (!p)
             return QPixmap();
         QPixmap pm = pngPicture(p->path);
+        if (!p->part.isEmpty())
+            pm = pm.rect().contains(p->part) ? pm.copy(p->part) : QPixmap();
         if (pm.isNull())
             return pm;
         const QSize actual = fitted(pm.size(), size);
         if (pm.size() != actual)
             pm = pm.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (mode != QIcon::Normal) {
+        if (mode != p->mode && mode != QIcon::Normal) {
             if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
                 QStyleOption option(0);
                 option.palette = QGuiApplication::palette();
@@ -81,11 +85,20 @@ public:
     }
 
 private:
-    // The smallest picture that covers the size, else the largest (by area).
-    const SizedPng* bestFor(const QSize& size) const {
+    // Among the pictures of the mode (else the Normal ones, else all), the smallest that
+    // covers the size, else the largest (by area).
+    const SizedPng* bestFor(const QSize& size, QIcon::Mode mode) const {
+        const auto hasMode = [this](QIcon::Mode m) {
+            return std::any_of(m_pictures.begin(), m_pictures.end(),
+                               [m](const SizedPng& p) { return p.mode == m; });
+        };
+        const bool any = !hasMode(mode) && !hasMode(QIcon::Normal);
+        const QIcon::Mode from = hasMode(mode) ? mode : QIcon::Normal;
         const qint64 wanted = area(size);
         const SizedPng* best = nullptr;
         for (const SizedPng& p : m_pictures) {
+            if (!any && p.mode != from)
+                continue;
             if (!best) {
                 best = &p;
                 continue;

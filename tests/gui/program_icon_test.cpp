@@ -1,8 +1,12 @@
 // The program icon of the window and the notification area: a picture drawn at each size
 // they ask for, twice that size on a screen scaled by 2 included, never a blown-up smaller one;
-// and the PNG icon under it, which reads its pictures only when one is drawn.
+// the buttons' pictures; and the PNG icon under them, which reads a picture only when it is drawn.
 #include "TempDir.h"
+#include "WindowTest.h"
+
+#include "reminder/WatchChooser.h"
 #include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
 #include "ui/Picture.h"
 
 #include <QFile>
@@ -10,7 +14,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -38,19 +45,12 @@ QImage painted(const QIcon& icon, int size, QIcon::Mode mode) {
     return image;
 }
 
-// What the window manager and the notification area get is what an icon holding every
-// picture decoded gives: the same picture chosen, scaled and greyed, for every size asked.
-TEST(ProgramIcon, DrawsAsAnIconOfAllItsPicturesDecoded) {
-    const QIcon icon = TForm1::programIcon();
-    QIcon decoded;
-    QList<QSize> sizes;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        decoded.addPixmap(pngPicture(QStringLiteral(":/shell/tivoket-%1.png").arg(size)));
-        sizes.push_back(QSize(size, size));
-    }
-    EXPECT_EQ(icon.availableSizes(), sizes);
-    EXPECT_EQ(icon.availableSizes(), decoded.availableSizes());
-    for (const int size : {8, 16, 20, 22, 23, 30, 40, 64, 100, 300}) {
+// The icon draws what an icon holding all its pictures decoded draws: the same picture
+// chosen, cut, scaled and greyed, for every size and mode asked.
+void expectDrawnAlike(const QIcon& icon, const QIcon& decoded, std::initializer_list<int> sizes) {
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+        EXPECT_EQ(icon.availableSizes(mode), decoded.availableSizes(mode)) << "mode " << mode;
+    for (const int size : sizes) {
         for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
             const QSize s(size, size);
             EXPECT_EQ(icon.actualSize(s, mode), decoded.actualSize(s, mode)) << size << " mode " << mode;
@@ -59,6 +59,68 @@ TEST(ProgramIcon, DrawsAsAnIconOfAllItsPicturesDecoded) {
             EXPECT_EQ(got, decoded.pixmap(s, mode).toImage()) << size << " mode " << mode;
             EXPECT_EQ(painted(icon, size, mode), painted(decoded, size, mode)) << size << " mode " << mode;
         }
+    }
+}
+
+TEST(ProgramIcon, DrawsAsAnIconOfAllItsPicturesDecoded) {
+    QIcon decoded;
+    QList<QSize> sizes;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        decoded.addPixmap(pngPicture(QStringLiteral(":/shell/tivoket-%1.png").arg(size)));
+        sizes.push_back(QSize(size, size));
+    }
+    const QIcon icon = TForm1::programIcon();
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    expectDrawnAlike(icon, decoded, {8, 16, 20, 22, 23, 30, 40, 64, 100, 300});
+}
+
+// The buttons' pictures: a normal and a greyed one, from two files or from the two halves of
+// a strip; the About button has only a normal one.
+QIcon decodedPair(const QString& normal, const QString& disabled) {
+    QIcon icon;
+    icon.addPixmap(pngPicture(normal), QIcon::Normal);
+    icon.addPixmap(pngPicture(disabled), QIcon::Disabled);
+    return icon;
+}
+
+QIcon decodedStrip(const QString& path) {
+    const QPixmap strip = pngPicture(path);
+    QIcon icon;
+    icon.addPixmap(strip.copy(0, 0, 16, 16), QIcon::Normal);
+    icon.addPixmap(strip.copy(16, 0, 16, 16), QIcon::Disabled);
+    return icon;
+}
+
+class ButtonPictures : public WindowTest {};
+
+TEST_F(ButtonPictures, DrawAsTheirPicturesDecoded) {
+    const auto main = makeForm<TForm1>();
+    const auto chooser = makeForm<TForm3>();
+    const auto options = makeForm<TForm5>();
+    const auto config = [](const char* name) {
+        return decodedPair(QStringLiteral(":/config/%1.png").arg(QLatin1String(name)),
+                           QStringLiteral(":/config/%1-disabled.png").arg(QLatin1String(name)));
+    };
+    const std::vector<std::tuple<const char*, QPushButton*, QIcon>> cases = {
+        {"sort", main->BitBtn1, decodedStrip(QStringLiteral(":/shell/sort.png"))},
+        {"options", main->BitBtn7, decodedStrip(QStringLiteral(":/shell/options.png"))},
+        {"about", main->BitBtn6, QIcon(pngPicture(QStringLiteral(":/shell/about.png")))},
+        {"help", main->BitBtn5, decodedStrip(QStringLiteral(":/shell/help.png"))},
+        {"hide", main->BitBtn2, decodedStrip(QStringLiteral(":/shell/hide.png"))},
+        {"exit", main->BitBtn3, decodedStrip(QStringLiteral(":/shell/exit.png"))},
+        {"tuner", chooser->BitBtn1,
+         decodedPair(QStringLiteral(":/reminder/monitor.png"),
+                     QStringLiteral(":/reminder/monitor-disabled.png"))},
+        {"ok", options->BitBtn1, config("ok")},
+        {"cancel", options->BitBtn2, config("cancel")},
+        {"listen", options->BitBtn5, config("listen")},
+        {"browse wave", options->BitBtn4, config("browse-wave")},
+        {"start", options->BitBtn6, config("start")},
+        {"browse program", options->BitBtn3, config("browse-program")},
+    };
+    for (const auto& [name, button, decoded] : cases) {
+        SCOPED_TRACE(name);
+        expectDrawnAlike(button->icon(), decoded, {16, 12, 24});
     }
 }
 
