@@ -246,21 +246,58 @@ QByteArray nativePath(const QString& path) {
 }
 
 ReadResult readWhole(const QByteArray& path, QByteArray& out) {
+    return Reader().read(path, out);
+}
+
+Reader::~Reader() {
+    close();
+}
+
+Reader& Reader::operator=(const Reader& other) {
+    if (this != &other)
+        close();
+    return *this;
+}
+
+void Reader::close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+ReadResult Reader::read(const QByteArray& path, QByteArray& out) {
     // Only a regular file of a sane size is read. The type is checked before the open, so
     // that opening never starts a device; O_NONBLOCK keeps a FIFO put there in between from
     // blocking the open, and the descriptor's own type is checked again.
     out.clear();
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    if (!S_ISREG(st.st_mode) || st.st_size > MaxFileBytes)
+    if (::stat(path.constData(), &st) != 0) {
+        const int error = errno;
+        close();
+        return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
+        close();
         return ReadResult::Failed;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
-        ::close(fd);
-        return ReadResult::Failed;
+    }
+    // The open file is read only while the path still leads to it, unchanged in all that an
+    // open checks: another file, or new permissions or owner, are opened afresh. Any change
+    // of status moves its ctime (an edit in place too, which costs one open more).
+    if (m_fd >= 0 &&
+        (st.st_dev != m_opened.st_dev || st.st_ino != m_opened.st_ino || st.st_mode != m_opened.st_mode ||
+         st.st_uid != m_opened.st_uid || st.st_gid != m_opened.st_gid ||
+         st.st_ctim.tv_sec != m_opened.st_ctim.tv_sec || st.st_ctim.tv_nsec != m_opened.st_ctim.tv_nsec))
+        close();
+    if (m_fd < 0) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        m_fd = fd;
+        m_opened = st;
     }
     // One byte more than the size, so that a single read normally reaches the end.
     out.resize(static_cast<qsizetype>(st.st_size) + 1);
@@ -268,17 +305,18 @@ ReadResult readWhole(const QByteArray& path, QByteArray& out) {
     for (;;) {
         if (got == out.size()) {
             if (got > MaxFileBytes) { // the file grew past the limit while it was read
-                ::close(fd);
+                close();
                 out.clear();
                 return ReadResult::Failed;
             }
             out.resize(got + 4096);
         }
-        const ssize_t n = ::read(fd, out.data() + got, static_cast<std::size_t>(out.size() - got));
+        const ssize_t n = ::pread(m_fd, out.data() + got, static_cast<std::size_t>(out.size() - got),
+                                  static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            ::close(fd);
+            close();
             out.clear();
             return ReadResult::Failed;
         }
@@ -289,8 +327,8 @@ ReadResult readWhole(const QByteArray& path, QByteArray& out) {
         if (got < out.size())
             break;
     }
-    ::close(fd);
     if (got > MaxFileBytes) {
+        close();
         out.clear();
         return ReadResult::Failed;
     }

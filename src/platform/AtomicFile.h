@@ -25,6 +25,30 @@ constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 // them) or is larger than MaxFileBytes; Missing when it does not exist.
 ReadResult readWhole(const QByteArray& path, QByteArray& out);
 
+// readWhole for a file that is read again and again (the settings file, once a second): the
+// descriptor stays open between reads, and each read looks at the path afresh (one stat) and
+// reads the file's present bytes from the start (one pread). It opens the file again when the
+// path leads to another file than the open one (replaced by a rename, a link set elsewhere) or
+// when the file's status changed (permissions, owner, an edit in place), so every read gives
+// what readWhole would give at that moment. The descriptor is closed as soon as the path leads
+// to nothing readable. Not for use from two threads at once.
+class Reader {
+public:
+    Reader() = default;
+    ~Reader();
+    // A copy starts without a descriptor of its own.
+    Reader(const Reader&) {}
+    Reader& operator=(const Reader& other);
+
+    ReadResult read(const QByteArray& path, QByteArray& out);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+    struct stat m_opened {}; // the open file's status when it was opened or last read
+};
+
 // The file a write goes to. A symbolic link is followed (so that it stays a link) only when it
 // belongs to this user or to root; a link planted by anyone else is not followed at all.
 struct Target {

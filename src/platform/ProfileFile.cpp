@@ -579,14 +579,14 @@ ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
 
 std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QByteArray& key) const {
     QByteArray content;
-    if (AtomicFile::readWhole(AtomicFile::nativePath(m_path), content) != AtomicFile::ReadResult::Ok)
+    if (m_reader.read(AtomicFile::nativePath(m_path), content) != AtomicFile::ReadResult::Ok)
         return std::nullopt;
     return readFrom(content, section, key);
 }
 
 ProfileFile::Load ProfileFile::load(Snapshot& out) const {
     QByteArray content;
-    switch (AtomicFile::readWhole(AtomicFile::nativePath(m_path), content)) {
+    switch (m_reader.read(AtomicFile::nativePath(m_path), content)) {
     case AtomicFile::ReadResult::Ok:
         out = Snapshot(std::move(content));
         return Load::Ok;

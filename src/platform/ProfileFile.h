@@ -1,9 +1,11 @@
 // The Windows profile-file (INI) reader and writer over raw CP932 bytes.
 //
-// Sections and keys match without regard to ASCII case; the first match wins. Reads open
-// the file every time (no caching). Writes replace the whole file atomically (AtomicFile): a temporary
-// file in the same folder, flushed to disk, the old permissions kept, renamed over; in a folder
-// that refuses the temporary file, in place behind a journal.
+// Sections and keys match without regard to ASCII case; the first match wins. Every read
+// reads the file's present bytes (no caching of content or values); the descriptor stays
+// open between reads, and a replaced or changed file is opened afresh (AtomicFile::Reader).
+// Writes replace the whole file atomically (AtomicFile): a temporary file in the same folder,
+// flushed to disk, the old permissions kept, renamed over; in a folder that refuses the
+// temporary file, in place behind a journal.
 //
 // Every read and write costs time linear in the file's size, whatever its shape.
 //
@@ -14,6 +16,8 @@
 // with the value it reads as (a whole save of unchanged rows leaves it alone). A line that
 // is not written keeps every byte.
 #pragma once
+
+#include "platform/AtomicFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,4 +92,5 @@ public:
 
 private:
     QString m_path;
+    mutable AtomicFile::Reader m_reader; // reads of m_path: one stat and one pread each
 };

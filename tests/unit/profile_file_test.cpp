@@ -3,6 +3,7 @@
 #include "platform/ProfileFile.h"
 
 #include "FileChecks.h"
+#include "OrdinaryUser.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -286,6 +289,143 @@ TEST(ProfileFileOnDisk, EveryReadSeesTheFileAsItIsNow) {
     EXPECT_EQ(file.read("OPTION", "min"), QByteArray("25"));
     QFile::remove(path);
     EXPECT_EQ(file.read("OPTION", "min"), std::nullopt);
+}
+
+// The settings file is read once a second through a descriptor kept open between reads. Each
+// read must still give what a fresh open would give at that moment, whatever happened to the
+// file in between, and nothing may stay open on a file that the path no longer leads to.
+TEST(ProfileFileOnDisk, AKeptReaderFollowsEveryChangeAtThePath) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("t.INI"));
+    const QByteArray native = QFile::encodeName(path);
+    const QString elsewhere = dir.file(QStringLiteral("elsewhere.INI"));
+    const auto inode = [&native] {
+        struct stat st {};
+        return ::stat(native.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    // Rewrites the very file (an editor that saves in place), checked to keep its inode.
+    const auto inPlace = [&](const QByteArray& bytes) {
+        const ino_t before = inode();
+        const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(AtomicFile::writeFully(fd, bytes));
+        ::close(fd);
+        ASSERT_EQ(inode(), before);
+    };
+    const auto renamedOver = [&](const QByteArray& bytes) {
+        TempDir::writeBytes(dir.file(QStringLiteral("new.INI")), bytes);
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(dir.file(QStringLiteral("new.INI"))).constData(), native.constData()),
+            0);
+    };
+    const auto removed = [&] { ASSERT_EQ(::remove(native.constData()), 0); };
+    const auto linkedTo = [&](const QString& target) {
+        const QByteArray link = QFile::encodeName(dir.file(QStringLiteral("link")));
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
+        ASSERT_EQ(::rename(link.constData(), native.constData()), 0);
+    };
+    const auto option = [](const char* min) { return "[OPTION]\r\nmin=" + QByteArray(min) + "\r\n"; };
+    TempDir::writeBytes(elsewhere, option("14"));
+    TempDir::writeBytes(dir.file(QStringLiteral("elsewhere2.INI")), option("15"));
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        AtomicFile::ReadResult result;
+        std::optional<QByteArray> min; // what ProfileFile reads
+    };
+    using R = AtomicFile::ReadResult;
+    const std::vector<Step> steps = {
+        {"a new file", [&] { TempDir::writeBytes(path, option("10")); }, R::Ok, "10"},
+        {"rewritten in place, longer", [&] { inPlace("; note\r\n" + option("25")); }, R::Ok, "25"},
+        {"rewritten in place, same size", [&] { inPlace("; note\r\n" + option("26")); }, R::Ok, "26"},
+        {"rewritten in place, shorter", [&] { inPlace(option("5")); }, R::Ok, "5"},
+        {"replaced by a rename", [&] { renamedOver(option("7")); }, R::Ok, "7"},
+        {"saved by this program", [&] { ASSERT_TRUE(ProfileFile(path).write("OPTION", "min", "8")); }, R::Ok,
+         "8"},
+        {"saved as UTF-16 in place", [&] { inPlace(utf16File(QString::fromLatin1(option("12")))); }, R::Ok,
+         "12"},
+        {"deleted", removed, R::Missing, std::nullopt},
+        {"made again", [&] { TempDir::writeBytes(path, option("9")); }, R::Ok, "9"},
+        {"a FIFO in its place",
+         [&] {
+             removed();
+             ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+         },
+         R::Failed, std::nullopt},
+        {"a folder in its place",
+         [&] {
+             removed();
+             ASSERT_TRUE(QDir().mkdir(path));
+         },
+         R::Failed, std::nullopt},
+        {"a link to a file elsewhere",
+         [&] {
+             ASSERT_TRUE(QDir().rmdir(path));
+             linkedTo(elsewhere);
+         },
+         R::Ok, "14"},
+        {"the link set to another file", [&] { linkedTo(dir.file(QStringLiteral("elsewhere2.INI"))); }, R::Ok,
+         "15"},
+        {"a regular file again", [&] { renamedOver(option("11")); }, R::Ok, "11"},
+        {"grown in place past the size limit",
+         [&] { ASSERT_EQ(::truncate(native.constData(), AtomicFile::MaxFileBytes + 1), 0); }, R::Failed,
+         std::nullopt},
+        {"back under the limit in place", [&] { inPlace(option("3")); }, R::Ok, "3"},
+    };
+
+    ProfileFile file(path);
+    AtomicFile::Reader reader;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QByteArray bytes;
+        EXPECT_EQ(reader.read(native, bytes), step.result);
+        EXPECT_EQ(reader.isOpen(), step.result == R::Ok); // a FIFO is never opened, nor kept
+        if (step.result == R::Ok)
+            EXPECT_EQ(bytes, TempDir::readBytes(path));
+        else
+            EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_EQ(file.read("OPTION", "min"), step.min);
+    }
+}
+
+TEST(ProfileFileOnDisk, AKeptReaderFollowsPermissionsAndStaysOutOfStartedPrograms) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("t.INI"));
+    const QByteArray native = QFile::encodeName(path);
+    TempDir::writeBytes(path, "[OPTION]\r\nmin=20\r\n");
+    OrdinaryUser::own(dir.path());
+    // A file made unreadable is refused from the next read on, as an open would refuse it.
+    const int code = OrdinaryUser::run([&] {
+        ProfileFile file(path);
+        if (file.read("OPTION", "min") != QByteArray("20") || ::chmod(native.constData(), 0200) != 0)
+            return 1;
+        if (file.read("OPTION", "min") != std::nullopt || ::chmod(native.constData(), 0600) != 0)
+            return 2;
+        return file.read("OPTION", "min") == QByteArray("20") ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0);
+
+    // The open descriptor is not handed on to a program started from here.
+    AtomicFile::Reader reader;
+    QByteArray bytes;
+    ASSERT_EQ(reader.read(native, bytes), AtomicFile::ReadResult::Ok);
+    const QString listing = dir.file(QStringLiteral("fds"));
+    const auto opened = [&](const char* procFolder) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const QByteArray script = "for f in " + QByteArray(procFolder) +
+                                      "/fd/*; do readlink \"$f\"; done >" + QFile::encodeName(listing);
+            ::execl("/bin/sh", "sh", "-c", script.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return TempDir::readBytes(listing).contains(native);
+    };
+    EXPECT_TRUE(opened("/proc/$PPID")); // this process has it open
+    EXPECT_FALSE(opened("/proc/$$"));   // the started shell has not
 }
 
 TEST(ProfileFileOnDisk, ReplacementKeepsPermissionsAndLinksAndLeavesNoTemporaryFile) {
