@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,26 @@ void syncFolder(const QByteArray& folder) {
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Whether a descriptor kept open on this file system reads what an open would read. A network
+// file system checks for changes made elsewhere at each open, not at each stat; an overlay may
+// give a kept descriptor the lower layer's file. Anything unknown counts as not local.
+bool keepsOpenFiles(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0xF2F52010: // f2fs
+    case 0x2FC12FC1: // zfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Temporary files are named ".<file>.tmp-<pid>" in base 36, or ".<file>.tmp-<pid>-<random>"
@@ -298,6 +319,11 @@ ReadResult Reader::read(const QByteArray& path, QByteArray& out) {
         }
         m_fd = fd;
         m_opened = st;
+        if (!m_fileSystemKnown || st.st_dev != m_fileSystem) {
+            m_fileSystem = st.st_dev;
+            m_fileSystemKnown = true;
+            m_keepOpen = keepsOpenFiles(fd);
+        }
     }
     // One byte more than the size, so that a single read normally reaches the end.
     out.resize(static_cast<qsizetype>(st.st_size) + 1);
@@ -332,6 +358,8 @@ ReadResult Reader::read(const QByteArray& path, QByteArray& out) {
         out.clear();
         return ReadResult::Failed;
     }
+    if (!m_keepOpen)
+        close();
     out.resize(got);
     return ReadResult::Ok;
 }

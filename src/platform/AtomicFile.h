@@ -31,7 +31,9 @@ ReadResult readWhole(const QByteArray& path, QByteArray& out);
 // path leads to another file than the open one (replaced by a rename, a link set elsewhere) or
 // when the file's status changed (permissions, owner, an edit in place), so every read gives
 // what readWhole would give at that moment. The descriptor is closed as soon as the path leads
-// to nothing readable. Not for use from two threads at once.
+// to nothing readable. On a file system where a kept descriptor could miss a change (a network
+// file system, an overlay, anything unknown) it is closed after each read, as readWhole does.
+// Not for use from two threads at once.
 class Reader {
 public:
     Reader() = default;
@@ -46,7 +48,10 @@ public:
 
 private:
     int m_fd = -1;
-    struct stat m_opened {}; // the open file's status when it was opened or last read
+    struct stat m_opened {}; // the open file's status when it was opened
+    dev_t m_fileSystem = 0;  // the file system last looked at, and whether it keeps files open
+    bool m_fileSystemKnown = false;
+    bool m_keepOpen = false;
 };
 
 // The file a write goes to. A symbolic link is followed (so that it stays a link) only when it

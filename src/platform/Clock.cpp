@@ -16,6 +16,10 @@ constexpr const char* RereadTz = ":/etc//localtime";
 constexpr std::chrono::seconds LookEvery{10};
 
 bool pinned = false;
+// TZ is set, by the user or by pinLocalZone(): the library's tzset() then changes nothing
+// between conversions (it only compares TZ with its last value), unless followZoneChange()
+// calls it.
+bool zoneFixed = false;
 struct stat zoneSeen {}; // the zone file as last looked at
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -27,18 +31,39 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 void SystemClock::pinLocalZone() {
     struct stat st {};
-    if (qEnvironmentVariableIsSet("TZ") || ::stat(ZoneFile, &st) != 0)
+    if (qEnvironmentVariableIsSet("TZ")) {
+        zoneFixed = true;
+        return;
+    }
+    if (::stat(ZoneFile, &st) != 0)
         return;
     qputenv("TZ", PinnedTz);
     ::tzset();
     zoneSeen = st;
     pinned = true;
+    zoneFixed = true;
 }
 
 QDateTime SystemClock::now() const {
     if (pinned)
         followZoneChange();
     return QDateTime::currentDateTime();
+}
+
+Clock::Reading SystemClock::read() const {
+    if (pinned)
+        followZoneChange();
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 secs = msecs >= 0 ? msecs / 1000 : -((999 - msecs) / 1000);
+    // With the zone fixed the conversion needs no tzset() first (Qt's local time calls it each
+    // time, and it searches the whole environment for TZ): the local time comes as the offset
+    // the library gives for this instant.
+    struct tm local {};
+    const time_t t = static_cast<time_t>(secs);
+    if (!zoneFixed || !::localtime_r(&t, &local))
+        return {QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime), secs};
+    return {QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff)),
+            secs};
 }
 
 void SystemClock::followZoneChange() const {

@@ -7,8 +7,22 @@
 
 class Clock {
 public:
+    // One reading of the clock: the local time and the same instant in seconds since the epoch.
+    // local may hold its zone as a fixed offset from UTC: right for its own date and time, not
+    // for moving to another instant (take that from the seconds, in local time).
+    struct Reading {
+        QDateTime local;
+        qint64 secsSinceEpoch = 0;
+    };
+
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // Here the seconds are converted back from the local time (one mktime); the system clock
+    // has both from the one reading.
+    virtual Reading read() const {
+        const QDateTime local = now();
+        return {local, local.toSecsSinceEpoch()};
+    }
 };
 
 // Local time as the desktop shows it. With TZ unset the C library looks at /etc/localtime
@@ -18,11 +32,12 @@ public:
 // changed, has the library read it afresh, so the clock follows a change within ten seconds.
 class SystemClock final : public Clock {
 public:
-    // Call before any thread starts (it sets TZ). Does nothing when TZ is set already or the
-    // system has no /etc/localtime.
+    // Call before any thread starts (it sets TZ). Does nothing when TZ is set already (but
+    // notes it: the zone then stays as it is) or the system has no /etc/localtime.
     static void pinLocalZone();
 
     QDateTime now() const override;
+    Reading read() const override;
 
 private:
     void followZoneChange() const;

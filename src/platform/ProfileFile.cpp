@@ -575,18 +575,19 @@ std::optional<QByteArray> ProfileFile::Snapshot::read(const QByteArray& section,
                              Sv<char>(key.constData(), static_cast<std::size_t>(key.size())));
 }
 
-ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
+ProfileFile::ProfileFile(QString path)
+    : m_path(std::move(path)), m_nativePath(AtomicFile::nativePath(m_path)) {}
 
 std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QByteArray& key) const {
     QByteArray content;
-    if (m_reader.read(AtomicFile::nativePath(m_path), content) != AtomicFile::ReadResult::Ok)
+    if (m_reader.read(m_nativePath, content) != AtomicFile::ReadResult::Ok)
         return std::nullopt;
     return readFrom(content, section, key);
 }
 
 ProfileFile::Load ProfileFile::load(Snapshot& out) const {
     QByteArray content;
-    switch (m_reader.read(AtomicFile::nativePath(m_path), content)) {
+    switch (m_reader.read(m_nativePath, content)) {
     case AtomicFile::ReadResult::Ok:
         out = Snapshot(std::move(content));
         return Load::Ok;
@@ -607,7 +608,7 @@ bool ProfileFile::write(const QByteArray& section, const QByteArray& key, const 
 bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
     if (entries.empty())
         return true;
-    const AtomicFile::Target target = AtomicFile::resolve(AtomicFile::nativePath(m_path));
+    const AtomicFile::Target target = AtomicFile::resolve(m_nativePath);
     if (target.foreignLink)
         return false; // planted by someone else: nothing is written through it
 
@@ -633,7 +634,7 @@ bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
 }
 
 void ProfileFile::finishInterruptedSave() {
-    AtomicFile::finishInterruptedWrite(AtomicFile::resolve(AtomicFile::nativePath(m_path)));
+    AtomicFile::finishInterruptedWrite(AtomicFile::resolve(m_nativePath));
 }
 
 std::optional<QByteArray> ProfileFile::readFrom(const QByteArray& content, const QByteArray& section,

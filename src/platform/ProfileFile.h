@@ -92,5 +92,6 @@ public:
 
 private:
     QString m_path;
-    mutable AtomicFile::Reader m_reader; // reads of m_path: one stat and one pread each
+    QByteArray m_nativePath;             // m_path in the file system's encoding
+    mutable AtomicFile::Reader m_reader; // reads of the file: one stat and one pread each
 };

@@ -179,6 +179,11 @@ qint64 minuteOf(qint64 second) {
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
                                                   const QDateTime& now) {
+    return tick(schedule, settings, now, now.toSecsSinceEpoch());
+}
+
+std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
+                                                  const QDateTime& now, qint64 nowSecond) {
     const int advance = Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10")));
     // The rows are copied afresh in every tick that tests them, and only then: a row can be due
     // only at clock seconds 0 and 1, so 58 ticks of a minute pass without touching the grids.
@@ -189,18 +194,18 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, cons
                 copy.emplace(schedule);
             return *copy;
         },
-        advance, now);
+        advance, now, nowSecond);
 }
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows, int advance,
                                                   const QDateTime& now) {
-    return run([&rows]() -> const Reminder::RowsCopy& { return rows; }, advance, now);
+    return run([&rows]() -> const Reminder::RowsCopy& { return rows; }, advance, now, now.toSecsSinceEpoch());
 }
 
 template <class Rows>
-std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, const QDateTime& now) {
+std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, const QDateTime& now,
+                                                 qint64 nowSecond) {
     using namespace Reminder;
-    const qint64 nowSecond = now.toSecsSinceEpoch();
     const qint64 nowMinute = minuteOf(nowSecond);
 
     // The tick's own second, exactly as a stateless check would see it.
@@ -224,7 +229,8 @@ std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, 
             const int localSecond = static_cast<int>(((nowLocalSecond - back) % 60 + 60) % 60);
             if (localSecond > 1 || s - localSecond <= nowSecond - window)
                 continue;
-            const QDateTime skipped = now.addSecs(-back);
+            // In the zone's rules for that instant: now may carry a fixed offset (Clock::Reading).
+            const QDateTime skipped = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
             const qint64 minute = minuteOf(s);
             for (const DueRow& r : dueRows(rows(), checkTimeFor(skipped, advance))) {
                 if (announced(minute, r))

@@ -79,6 +79,9 @@ public:
     // seconds first (oldest first), then those of `now` itself. The last one's texts win.
     std::vector<Reminder::DueRow> tick(const Schedule& schedule, const SettingsFile& settings,
                                        const QDateTime& now);
+    // Same, with `now` as seconds since the epoch as well (nowSecond == now.toSecsSinceEpoch()).
+    std::vector<Reminder::DueRow> tick(const Schedule& schedule, const SettingsFile& settings,
+                                       const QDateTime& now, qint64 nowSecond);
 
     // Same, with the rows and the advance already read.
     std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const QDateTime& now);
@@ -86,7 +89,7 @@ public:
 private:
     // rows() gives the tick's copy of the rows; it is called only when a row may be due.
     template <class Rows>
-    std::vector<Reminder::DueRow> run(const Rows& rows, int advance, const QDateTime& now);
+    std::vector<Reminder::DueRow> run(const Rows& rows, int advance, const QDateTime& now, qint64 nowSecond);
 
     using Announced = std::tuple<qint64, ListNo, int>; // clock minute since the epoch, list, row
 

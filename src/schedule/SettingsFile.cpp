@@ -31,17 +31,23 @@ QString SettingsFile::readErrorMessage(const QString& path) {
 
 SettingsFile::SettingsFile(QString path) : m_file(absolute(path)) {}
 
+// The names are only looked at during the read: no copy of them is needed.
+std::optional<QByteArray> SettingsFile::read(const char* section, const char* key) const {
+    return m_file.read(QByteArray::fromRawData(section, qstrlen(section)),
+                       QByteArray::fromRawData(key, qstrlen(key)));
+}
+
 QByteArray SettingsFile::readString(const char* section, const char* key, const QByteArray& def) const {
-    return m_file.read(QByteArray(section), QByteArray(key)).value_or(def);
+    return read(section, key).value_or(def);
 }
 
 int SettingsFile::readInteger(const char* section, const char* key, int def) const {
-    const std::optional<QByteArray> text = m_file.read(QByteArray(section), QByteArray(key));
+    const std::optional<QByteArray> text = read(section, key);
     return text ? Numbers::profileInt(*text, def) : def;
 }
 
 bool SettingsFile::readBool(const char* section, const char* key, bool def) const {
-    const std::optional<QByteArray> text = m_file.read(QByteArray(section), QByteArray(key));
+    const std::optional<QByteArray> text = read(section, key);
     return text ? Numbers::profileBool(*text, def) : def;
 }
 

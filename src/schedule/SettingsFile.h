@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <vector>
@@ -61,6 +62,8 @@ public:
     void finishInterruptedSave() { m_file.finishInterruptedSave(); }
 
 private:
+    std::optional<QByteArray> read(const char* section, const char* key) const;
+
     ProfileFile m_file;
 };
 

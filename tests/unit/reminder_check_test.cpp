@@ -3,12 +3,14 @@
 
 #include "TempDir.h"
 #include "TestText.h"
+#include "platform/Clock.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <ctime>
 #include <map>
 #include <ostream>
 #include <utility>
@@ -242,6 +244,37 @@ TEST_P(ReminderCheckCases, DueRows) {
         EXPECT_EQ(check.tick(schedule, settings, t.now), expected)
             << t.now.toString(Qt::ISODate).toStdString();
     }
+}
+
+// The tick takes the epoch seconds and the local time from one reading of the system clock,
+// without converting back; both must name the same instant and its local date and time, in
+// zones with summer time and odd offsets, before and after the zone is taken as fixed (no
+// tzset() per reading), and pinned to /etc/localtime.
+TEST(SystemClockReading, TheSecondsAndTheLocalTimeAreOneInstant) {
+    const QByteArray zone = qgetenv("TZ");
+    const auto check = [](const char* tz) {
+        const Clock::Reading r = SystemClock().read();
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(r.local.toMSecsSinceEpoch(), Qt::LocalTime);
+        EXPECT_EQ(r.secsSinceEpoch, r.local.toSecsSinceEpoch()) << tz;
+        EXPECT_EQ(r.local.date(), local.date()) << tz;
+        EXPECT_EQ(r.local.time(), local.time()) << tz;
+        EXPECT_LE(qAbs(r.local.secsTo(QDateTime::currentDateTime())), 1) << tz;
+    };
+    const auto eachZone = [&check] {
+        for (const char* tz : {"Asia/Tokyo", "Europe/Berlin", "America/St_Johns"}) {
+            qputenv("TZ", tz);
+            ::tzset();
+            check(tz);
+        }
+    };
+    eachZone();
+    SystemClock::pinLocalZone(); // TZ is set: taken as the zone, without a tzset() per reading
+    eachZone();
+    qunsetenv("TZ");
+    SystemClock::pinLocalZone();
+    check("/etc/localtime");
+    qputenv("TZ", zone);
+    ::tzset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReminderCheckCases, ::testing::ValuesIn(cases()),
