@@ -289,8 +289,9 @@ void Reader::close() {
 ReadResult Reader::read(const QByteArray& path, QByteArray& out) {
     // Only a regular file of a sane size is read. The type is checked before the open, so
     // that opening never starts a device; O_NONBLOCK keeps a FIFO put there in between from
-    // blocking the open, and the descriptor's own type is checked again.
-    out.clear();
+    // blocking the open, and the descriptor's own type is checked again. out keeps its memory
+    // for the bytes read now.
+    out.resize(0);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
         const int error = errno;

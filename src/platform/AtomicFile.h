@@ -42,6 +42,7 @@ public:
     Reader(const Reader&) {}
     Reader& operator=(const Reader& other);
 
+    // Fills out with the file's bytes (reusing its memory); empty unless Ok.
     ReadResult read(const QByteArray& path, QByteArray& out);
     void close();
     bool isOpen() const { return m_fd >= 0; }

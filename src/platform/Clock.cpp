@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
@@ -56,14 +57,18 @@ Clock::Reading SystemClock::read() const {
     const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
     const qint64 secs = msecs >= 0 ? msecs / 1000 : -((999 - msecs) / 1000);
     // With the zone fixed the conversion needs no tzset() first (Qt's local time calls it each
-    // time, and it searches the whole environment for TZ): the local time comes as the offset
-    // the library gives for this instant.
+    // time, and it searches the whole environment for TZ), and the fields need no QDateTime.
     struct tm local {};
     const time_t t = static_cast<time_t>(secs);
-    if (!zoneFixed || !::localtime_r(&t, &local))
-        return {QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime), secs};
-    return {QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff)),
-            secs};
+    if (!zoneFixed || !::localtime_r(&t, &local)) {
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+        return {now.date(), now.time(), secs};
+    }
+    // A leap second (a zone of the "right/" kind) counts as the last second of its minute.
+    return {
+        QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+        QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(msecs - secs * 1000)),
+        secs};
 }
 
 void SystemClock::followZoneChange() const {

@@ -7,11 +7,11 @@
 
 class Clock {
 public:
-    // One reading of the clock: the local time and the same instant in seconds since the epoch.
-    // local may hold its zone as a fixed offset from UTC: right for its own date and time, not
-    // for moving to another instant (take that from the seconds, in local time).
+    // One reading of the clock: the local date and time and the same instant in seconds since
+    // the epoch.
     struct Reading {
-        QDateTime local;
+        QDate date;
+        QTime time;
         qint64 secsSinceEpoch = 0;
     };
 
@@ -21,7 +21,7 @@ public:
     // has both from the one reading.
     virtual Reading read() const {
         const QDateTime local = now();
-        return {local, local.toSecsSinceEpoch()};
+        return {local.date(), local.time(), local.toSecsSinceEpoch()};
     }
 };
 

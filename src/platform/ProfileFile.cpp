@@ -579,10 +579,14 @@ ProfileFile::ProfileFile(QString path)
     : m_path(std::move(path)), m_nativePath(AtomicFile::nativePath(m_path)) {}
 
 std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QByteArray& key) const {
-    QByteArray content;
-    if (m_reader.read(m_nativePath, content) != AtomicFile::ReadResult::Ok)
-        return std::nullopt;
-    return readFrom(content, section, key);
+    // The buffer is kept for its memory only: each read fills it with the file as it is now.
+    const AtomicFile::ReadResult result = m_reader.read(m_nativePath, m_buffer);
+    std::optional<QByteArray> value;
+    if (result == AtomicFile::ReadResult::Ok)
+        value = readFrom(m_buffer, section, key);
+    if (m_buffer.capacity() > KeptBufferBytes)
+        m_buffer = QByteArray();
+    return value;
 }
 
 ProfileFile::Load ProfileFile::load(Snapshot& out) const {

@@ -106,8 +106,10 @@ int advanceFrom(const QByteArray& minText) {
 }
 
 CheckTime checkTimeFor(const QDateTime& clock, int advance) {
-    const QDate date = clock.date();
-    const QTime time = clock.time();
+    return checkTimeFor(clock.date(), clock.time(), advance);
+}
+
+CheckTime checkTimeFor(QDate date, QTime time, int advance) {
     CheckTime t;
     t.pm = time.hour() >= 12;
     t.hour = time.hour() % 12;
@@ -179,11 +181,11 @@ qint64 minuteOf(qint64 second) {
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
                                                   const QDateTime& now) {
-    return tick(schedule, settings, now, now.toSecsSinceEpoch());
+    return tick(schedule, settings, Clock::Reading{now.date(), now.time(), now.toSecsSinceEpoch()});
 }
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
-                                                  const QDateTime& now, qint64 nowSecond) {
+                                                  const Clock::Reading& now) {
     const int advance = Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10")));
     // The rows are copied afresh in every tick that tests them, and only then: a row can be due
     // only at clock seconds 0 and 1, so 58 ticks of a minute pass without touching the grids.
@@ -194,22 +196,23 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, cons
                 copy.emplace(schedule);
             return *copy;
         },
-        advance, now, nowSecond);
+        advance, now);
 }
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows, int advance,
                                                   const QDateTime& now) {
-    return run([&rows]() -> const Reminder::RowsCopy& { return rows; }, advance, now, now.toSecsSinceEpoch());
+    return run([&rows]() -> const Reminder::RowsCopy& { return rows; }, advance,
+               Clock::Reading{now.date(), now.time(), now.toSecsSinceEpoch()});
 }
 
 template <class Rows>
-std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, const QDateTime& now,
-                                                 qint64 nowSecond) {
+std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, const Clock::Reading& now) {
     using namespace Reminder;
+    const qint64 nowSecond = now.secsSinceEpoch;
     const qint64 nowMinute = minuteOf(nowSecond);
 
     // The tick's own second, exactly as a stateless check would see it.
-    const CheckTime at = checkTimeFor(now, advance);
+    const CheckTime at = checkTimeFor(now.date, now.time, advance);
     std::vector<DueRow> current;
     if (at.second <= 1) // no row matches at any other second
         current = dueRows(rows(), at);
@@ -223,13 +226,12 @@ std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, 
         const qint64 window = 60 * std::max(advance, 1);
         const qint64 first = std::max(*m_lastSecond + 1, nowSecond - window);
         // Whole-minute time-zone offsets keep the local second equal to the epoch's modulo 60.
-        const int nowLocalSecond = now.time().second();
+        const int nowLocalSecond = now.time.second();
         for (qint64 s = first; s < nowSecond; ++s) {
             const qint64 back = nowSecond - s;
             const int localSecond = static_cast<int>(((nowLocalSecond - back) % 60 + 60) % 60);
             if (localSecond > 1 || s - localSecond <= nowSecond - window)
                 continue;
-            // In the zone's rules for that instant: now may carry a fixed offset (Clock::Reading).
             const QDateTime skipped = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
             const qint64 minute = minuteOf(s);
             for (const DueRow& r : dueRows(rows(), checkTimeFor(skipped, advance))) {

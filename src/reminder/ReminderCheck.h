@@ -1,6 +1,7 @@
 // The once-a-second reminder check: which schedule rows are due at this clock reading.
 #pragma once
 
+#include "platform/Clock.h"
 #include "schedule/ScheduleTypes.h"
 
 #include <QByteArray>
@@ -52,6 +53,7 @@ struct CheckTime {
     int day = 1;     // 1..31
 };
 CheckTime checkTimeFor(const QDateTime& clock, int advance);
+CheckTime checkTimeFor(QDate date, QTime time, int advance);
 
 struct DueRow {
     ListNo list;
@@ -79,9 +81,9 @@ public:
     // seconds first (oldest first), then those of `now` itself. The last one's texts win.
     std::vector<Reminder::DueRow> tick(const Schedule& schedule, const SettingsFile& settings,
                                        const QDateTime& now);
-    // Same, with `now` as seconds since the epoch as well (nowSecond == now.toSecsSinceEpoch()).
+    // Same, with the local time and the epoch seconds of one clock reading.
     std::vector<Reminder::DueRow> tick(const Schedule& schedule, const SettingsFile& settings,
-                                       const QDateTime& now, qint64 nowSecond);
+                                       const Clock::Reading& now);
 
     // Same, with the rows and the advance already read.
     std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const QDateTime& now);
@@ -89,7 +91,7 @@ public:
 private:
     // rows() gives the tick's copy of the rows; it is called only when a row may be due.
     template <class Rows>
-    std::vector<Reminder::DueRow> run(const Rows& rows, int advance, const QDateTime& now, qint64 nowSecond);
+    std::vector<Reminder::DueRow> run(const Rows& rows, int advance, const Clock::Reading& now);
 
     using Announced = std::tuple<qint64, ListNo, int>; // clock minute since the epoch, list, row
 

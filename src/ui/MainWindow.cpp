@@ -296,8 +296,7 @@ void TForm1::SaveIniFile() {
 // Called once a second: the reminder check.
 void TForm1::Timer1Timer() {
     const Clock::Reading now = m_services.clock.read();
-    const std::vector<Reminder::DueRow> due =
-        m_reminderCheck->tick(m_schedule, m_services.settings, now.local, now.secsSinceEpoch);
+    const std::vector<Reminder::DueRow> due = m_reminderCheck->tick(m_schedule, m_services.settings, now);
     TForm2* popup = m_forms.Form2;
     if (!popup)
         return;

@@ -254,11 +254,10 @@ TEST(SystemClockReading, TheSecondsAndTheLocalTimeAreOneInstant) {
     const QByteArray zone = qgetenv("TZ");
     const auto check = [](const char* tz) {
         const Clock::Reading r = SystemClock().read();
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(r.local.toMSecsSinceEpoch(), Qt::LocalTime);
-        EXPECT_EQ(r.secsSinceEpoch, r.local.toSecsSinceEpoch()) << tz;
-        EXPECT_EQ(r.local.date(), local.date()) << tz;
-        EXPECT_EQ(r.local.time(), local.time()) << tz;
-        EXPECT_LE(qAbs(r.local.secsTo(QDateTime::currentDateTime())), 1) << tz;
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(r.secsSinceEpoch, Qt::LocalTime);
+        EXPECT_EQ(r.date, local.date()) << tz;
+        EXPECT_EQ(r.time.addMSecs(-r.time.msec()), local.time()) << tz;
+        EXPECT_LE(qAbs(local.secsTo(QDateTime::currentDateTime())), 1) << tz;
     };
     const auto eachZone = [&check] {
         for (const char* tz : {"Asia/Tokyo", "Europe/Berlin", "America/St_Johns"}) {
