@@ -341,6 +341,9 @@ TEST(ProfileFileOnDisk, AKeptReaderFollowsEveryChangeAtThePath) {
         {"rewritten in place, longer", [&] { inPlace("; note\r\n" + option("25")); }, R::Ok, "25"},
         {"rewritten in place, same size", [&] { inPlace("; note\r\n" + option("26")); }, R::Ok, "26"},
         {"rewritten in place, shorter", [&] { inPlace(option("5")); }, R::Ok, "5"},
+        // The bytes of an earlier, longer read must not show through.
+        {"shorter still, without the key", [&] { inPlace("[A]\r\nk=1\r\n"); }, R::Ok, std::nullopt},
+        {"the key back", [&] { inPlace(option("6")); }, R::Ok, "6"},
         {"replaced by a rename", [&] { renamedOver(option("7")); }, R::Ok, "7"},
         {"saved by this program", [&] { ASSERT_TRUE(ProfileFile(path).write("OPTION", "min", "8")); }, R::Ok,
          "8"},
@@ -378,10 +381,10 @@ TEST(ProfileFileOnDisk, AKeptReaderFollowsEveryChangeAtThePath) {
     ProfileFile file(path);
     AtomicFile::Reader reader;
     std::optional<bool> keeps; // whether this file system lets the reader keep the file open
+    QByteArray bytes;          // one buffer for all reads, as the program's reads use it
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
-        QByteArray bytes;
         EXPECT_EQ(reader.read(native, bytes), step.result);
         if (!keeps) {
             keeps = reader.isOpen();
