@@ -88,9 +88,12 @@ void setCounters(benchmark::State& state, const Sized& f) {
 void Tick(benchmark::State& state) {
     Sized& f = fixture(static_cast<int>(state.range(0)));
     ReminderCheck check;
-    QDateTime now(QDate(2026, 12, 22), QTime(19, 0, 0));
+    // The program's own clock reading: local fields and the epoch second of one instant. A
+    // UTC date-time stands in for the local one, so that stepping it costs no conversion.
+    QDateTime now(QDate(2026, 12, 22), QTime(19, 0, 0), Qt::UTC);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(check.tick(f.schedule, *f.settings, now));
+        const Clock::Reading reading{now.date(), now.time(), now.toSecsSinceEpoch()};
+        benchmark::DoNotOptimize(check.tick(f.schedule, *f.settings, reading));
         now = now.addSecs(1);
     }
     setCounters(state, f);

@@ -47,9 +47,12 @@ FullSettings& full() {
 void BM_WholeTick(benchmark::State& state) {
     FullSettings& f = full();
     ReminderCheck check;
-    QDateTime now(QDate(2026, 12, 22), QTime(19, 0, 0));
+    // The program's own clock reading: local fields and the epoch second of one instant. A
+    // UTC date-time stands in for the local one, so that stepping it costs no conversion.
+    QDateTime now(QDate(2026, 12, 22), QTime(19, 0, 0), Qt::UTC);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(check.tick(f.schedule, *f.settings, now));
+        const Clock::Reading reading{now.date(), now.time(), now.toSecsSinceEpoch()};
+        benchmark::DoNotOptimize(check.tick(f.schedule, *f.settings, reading));
         now = now.addSecs(1);
     }
     state.counters["file_bytes"] = static_cast<double>(QFile(f.path).size());
