@@ -7,8 +7,6 @@
 
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 namespace {
 
 QString absolute(const QString& path) {
@@ -83,12 +81,10 @@ void SettingsFile::commit(const Batch& batch) {
 }
 
 QByteArray SettingsFile::contentWith(const Batch& batch) const {
+    // readWhole opens only a regular file (a FIFO would wait for a writer); whatever it cannot
+    // read counts as empty.
     QByteArray content;
-    const QByteArray native = AtomicFile::nativePath(path());
-    struct stat st {};
-    // Only a regular file is read: opening a FIFO would wait for a writer.
-    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-        AtomicFile::readWhole(native, content) != AtomicFile::ReadResult::Ok)
+    if (AtomicFile::readWhole(AtomicFile::nativePath(path()), content) != AtomicFile::ReadResult::Ok)
         content.clear();
     ProfileFile::applyAllTo(content, batch.entries());
     return content;
