@@ -1,9 +1,16 @@
-// A busy user's timetable for the benchmarks: all 90 rows filled.
+// What the benchmarks share: a busy user's timetable (all 90 rows filled), and the
+// once-a-second check run over it.
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/Cp932.h"
+#include "reminder/ReminderCheck.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/ScheduleStore.h"
+#include "schedule/SettingsFile.h"
+
+#include <QDateTime>
+#include <benchmark/benchmark.h>
 
 #include <functional>
 
@@ -25,5 +32,18 @@ inline void fillEveryRow(Schedule& schedule, const std::function<QByteArray(int 
             put(Field::fr, Cp932::fromUtf8Literal("月"));
             put(Field::en, Cp932::fromUtf8Literal("土"));
         }
+    }
+}
+
+// One whole check per iteration, a second apart, with the program's own clock reading: local
+// fields and the epoch second of one instant. A UTC date-time stands in for the local one, so
+// that stepping it costs no conversion.
+inline void tickEverySecond(benchmark::State& state, const Schedule& schedule, const SettingsFile& settings) {
+    ReminderCheck check;
+    QDateTime now(QDate(2026, 12, 22), QTime(19, 0, 0), Qt::UTC);
+    for (auto _ : state) {
+        const Clock::Reading reading{now.date(), now.time(), now.toSecsSinceEpoch()};
+        benchmark::DoNotOptimize(check.tick(schedule, settings, reading));
+        now = now.addSecs(1);
     }
 }

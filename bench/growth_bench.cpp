@@ -3,12 +3,10 @@
 // know. Each figure should grow no faster than the file.
 #include "FullSchedule.h"
 #include "platform/Cp932.h"
-#include "reminder/ReminderCheck.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -87,15 +85,7 @@ void setCounters(benchmark::State& state, const Sized& f) {
 
 void Tick(benchmark::State& state) {
     Sized& f = fixture(static_cast<int>(state.range(0)));
-    ReminderCheck check;
-    // The program's own clock reading: local fields and the epoch second of one instant. A
-    // UTC date-time stands in for the local one, so that stepping it costs no conversion.
-    QDateTime now(QDate(2026, 12, 22), QTime(19, 0, 0), Qt::UTC);
-    for (auto _ : state) {
-        const Clock::Reading reading{now.date(), now.time(), now.toSecsSinceEpoch()};
-        benchmark::DoNotOptimize(check.tick(f.schedule, *f.settings, reading));
-        now = now.addSecs(1);
-    }
+    tickEverySecond(state, f.schedule, *f.settings);
     setCounters(state, f);
 }
 BENCHMARK(Tick)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();

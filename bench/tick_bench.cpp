@@ -46,15 +46,7 @@ FullSettings& full() {
 
 void BM_WholeTick(benchmark::State& state) {
     FullSettings& f = full();
-    ReminderCheck check;
-    // The program's own clock reading: local fields and the epoch second of one instant. A
-    // UTC date-time stands in for the local one, so that stepping it costs no conversion.
-    QDateTime now(QDate(2026, 12, 22), QTime(19, 0, 0), Qt::UTC);
-    for (auto _ : state) {
-        const Clock::Reading reading{now.date(), now.time(), now.toSecsSinceEpoch()};
-        benchmark::DoNotOptimize(check.tick(f.schedule, *f.settings, reading));
-        now = now.addSecs(1);
-    }
+    tickEverySecond(state, f.schedule, *f.settings);
     state.counters["file_bytes"] = static_cast<double>(QFile(f.path).size());
 }
 BENCHMARK(BM_WholeTick)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
