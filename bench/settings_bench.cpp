@@ -131,7 +131,7 @@ void ApplyInMemory(benchmark::State& state) {
     const SettingsFile::Batch batch = scheduleBatch(QPoint(30, 30), f.schedule);
     for (auto _ : state) {
         QByteArray c = content;
-        ProfileFile::applyAllTo(c, batch.entries());
+        IniText::applyAllTo(c, batch.entries());
         benchmark::DoNotOptimize(c.data());
     }
 }

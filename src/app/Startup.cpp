@@ -3,29 +3,23 @@
 
 #include "Version.h"
 #include "app/TaskbarHint.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/HelpWindow.h"
-#include "platform/InstanceLock.h"
-#include "platform/PowerService.h"
-#include "platform/QtJapanese.h"
-#include "platform/QtNotifyArea.h"
+#include "desktop/CanberraSound.h"
+#include "desktop/DBusPower.h"
+#include "desktop/DesktopShell.h"
+#include "desktop/HelpWindow.h"
+#include "desktop/InstanceLock.h"
+#include "desktop/QtDialogs.h"
+#include "desktop/QtJapanese.h"
+#include "desktop/QtNotifyArea.h"
+#include "desktop/SessionWatch.h"
 #include "platform/Services.h"
-#include "platform/SessionWatch.h"
-#include "platform/ShellService.h"
-#include "platform/SoundService.h"
-#include "reminder/ReminderPopup.h"
-#include "reminder/SnoozeDialog.h"
-#include "reminder/WatchChooser.h"
+#include "platform/SystemClock.h"
 #include "schedule/SettingsFile.h"
-#include "ui/AboutBox.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/Forms.h"
-#include "ui/HelpKey.h"
-#include "ui/MainWindow.h"
-#include "ui/NoticeWindow.h"
-#include "ui/OptionsDialog.h"
-#include "ui/RowEditor.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/HelpKey.h"
+#include "windows/Forms.h"
+#include "windows/MainWindow.h"
+#include "windows/WindowSet.h"
 
 #include <QFont>
 #include <QIcon>
@@ -139,31 +133,9 @@ int runTivoket(int argc, char** argv) {
 
     // Each window may look up the ones made before it while it is created. An error while
     // they are made is shown and ends the program, as nothing could run without them.
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm3> form3;
-    std::unique_ptr<TAboutBox> aboutBox;
-    std::unique_ptr<TForm4> form4;
-    std::unique_ptr<TForm5> form5;
-    std::unique_ptr<TForm6> form6;
-    std::unique_ptr<TForm7> form7;
+    WindowSet windows;
     try {
-        form1 = std::make_unique<TForm1>(forms, services);
-        forms.Form1 = form1.get();
-        form2 = std::make_unique<TForm2>(forms, services);
-        forms.Form2 = form2.get();
-        form3 = std::make_unique<TForm3>(forms, services);
-        forms.Form3 = form3.get();
-        aboutBox = std::make_unique<TAboutBox>(forms, services);
-        forms.AboutBox = aboutBox.get();
-        form4 = std::make_unique<TForm4>(forms, services);
-        forms.Form4 = form4.get();
-        form5 = std::make_unique<TForm5>(forms, services);
-        forms.Form5 = form5.get();
-        form6 = std::make_unique<TForm6>(forms, services);
-        forms.Form6 = form6.get();
-        form7 = std::make_unique<TForm7>(forms, services);
-        forms.Form7 = form7.get();
+        windows.create(forms, services);
     } catch (const SettingsWriteError& e) {
         forms = Forms{};
         dialogs.error(nullptr, e.message());
@@ -174,9 +146,9 @@ int runTivoket(int argc, char** argv) {
         return 1;
     }
 
-    QObject::connect(form1.get(), &TForm1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(forms.Form1, &TForm1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A signal handled inside a modal box of a window's creation ended that box's loop only.
-    if (terminated || form1->hasEnded())
+    if (terminated || forms.Form1->hasEnded())
         return terminateCode;
     const int rc = QCoreApplication::exec();
     TivoketApplication::setErrorHandler({});

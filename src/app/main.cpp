@@ -1,6 +1,6 @@
 // Program entry.
-#include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "commandline/CommandLine.h"
 
 int main(int argc, char** argv) {
     if (const auto rc = answerCommandLine(argc, argv))

@@ -34,11 +34,3 @@ public:
     // error: the application's error display (error icon, caption "Tivoket", one OK).
     void error(QWidget* parent, const QString& text);
 };
-
-// QMessageBox / QFileDialog backend.
-class QtDialogs final : public Dialogs {
-public:
-    int messageBox(QWidget* parent, const QString& caption, const QString& text, Icon icon,
-                   Buttons buttons) override;
-    std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter) override;
-};

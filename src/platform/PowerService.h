@@ -6,9 +6,3 @@ public:
     virtual ~PowerService() = default;
     virtual void requestShutdown() = 0;
 };
-
-// D-Bus: the desktop session manager's shutdown request where one answers, else logind PowerOff.
-class DBusPower final : public PowerService {
-public:
-    void requestShutdown() override;
-};

@@ -1,56 +1,26 @@
-// The Windows profile-file (INI) reader and writer over raw CP932 bytes.
+// The settings file as a Windows profile file: the rules of IniText over the file's present
+// bytes.
 //
-// Sections and keys match without regard to ASCII case; the first match wins. Every read
-// reads the file's present bytes (no caching of content or values); the descriptor stays
-// open between reads, and a replaced or changed file is opened afresh (AtomicFile::Reader).
-// Writes replace the whole file atomically (AtomicFile): a temporary file in the same folder,
-// flushed to disk, the old permissions kept, renamed over; in a folder that refuses the
-// temporary file, in place behind a journal.
-//
-// Every read and write costs time linear in the file's size, whatever its shape.
-//
-// A file that begins with the UTF-16LE byte order mark FF FE (saved as "Unicode" by a
-// Windows editor) is read and written in UTF-16LE: names and values are converted to and
-// from CP932 on the way, and it keeps its BOM and its encoding. A character CP932 cannot
-// hold reads as '?' in a value; its line keeps the character as long as that key is written
-// with the value it reads as (a whole save of unchanged rows leaves it alone). A line that
-// is not written keeps every byte.
+// Every read reads the file's present bytes (no caching of content or values); the descriptor
+// stays open between reads, and a replaced or changed file is opened afresh (KeptReader).
+// Writes replace the whole file atomically (AtomicReplace): a temporary file in the same
+// folder, flushed to disk, the old permissions kept, renamed over; in a folder that refuses the
+// temporary file, in place behind a journal (Journal).
 #pragma once
 
-#include "platform/AtomicFile.h"
+#include "platform/IniText.h"
+#include "platform/KeptReader.h"
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 #include <optional>
 #include <vector>
 
 class ProfileFile {
 public:
-    // Longest value a read returns, in bytes (the reader's buffer holds 1024 with the NUL).
-    static constexpr int MaxValueBytes = 1023;
-
-    struct Entry {
-        QByteArray section;
-        QByteArray key;
-        QByteArray value;
-    };
-
-    // The file's content read once, for many reads by the rules of read() (start-up's load).
-    class Snapshot {
-    public:
-        Snapshot(); // an empty file: every read gives nullopt
-        explicit Snapshot(QByteArray fileBytes);
-        ~Snapshot();
-        Snapshot(Snapshot&&) noexcept;
-        Snapshot& operator=(Snapshot&&) noexcept;
-
-        std::optional<QByteArray> read(const QByteArray& section, const QByteArray& key) const;
-
-    private:
-        struct Impl;
-        std::unique_ptr<Impl> m_impl;
-    };
+    static constexpr int MaxValueBytes = IniText::MaxValueBytes;
+    using Entry = IniText::Entry;
+    using Snapshot = IniText::Snapshot;
 
     enum class Load {
         Ok,
@@ -62,8 +32,8 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // The value of section/key: trimmed of blanks and tabs, one pair of matching quotes
-    // removed, cut to MaxValueBytes. nullopt when the file, the section or the key is missing.
+    // The value of section/key by the rules of IniText::readFrom. nullopt when the file, the
+    // section or the key is missing.
     std::optional<QByteArray> read(const QByteArray& section, const QByteArray& key) const;
 
     // The whole file once; out is empty unless Ok.
@@ -81,14 +51,6 @@ public:
     // At start, before the first read: finishes a write in place that a crash interrupted and
     // removes the temporary files of killed saves.
     void finishInterruptedSave();
-
-    // Pure form of the same rules, for tests and benchmarks.
-    static std::optional<QByteArray> readFrom(const QByteArray& content, const QByteArray& section,
-                                              const QByteArray& key);
-    static void applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
-                        const QByteArray& value);
-    // All entries in order in one pass, as writeAll does.
-    static void applyAllTo(QByteArray& content, const std::vector<Entry>& entries);
 
 private:
     QString m_path;

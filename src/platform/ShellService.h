@@ -11,8 +11,3 @@ public:
     // with the desktop's default application. Returns whether something was started.
     virtual bool open(const QByteArray& path) = 0;
 };
-
-class DesktopShell final : public ShellService {
-public:
-    bool open(const QByteArray& path) override;
-};

@@ -1,7 +1,7 @@
 // The rescue copy: a new private file in the state folder, written whole and synced.
 #include "schedule/RescueCopy.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/DurableWrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #include "schedule/Numbers.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/KeptReader.h"
 
 #include <QFileInfo>
 
@@ -86,6 +86,6 @@ QByteArray SettingsFile::contentWith(const Batch& batch) const {
     QByteArray content;
     if (AtomicFile::readWhole(AtomicFile::nativePath(path()), content) != AtomicFile::ReadResult::Ok)
         content.clear();
-    ProfileFile::applyAllTo(content, batch.entries());
+    IniText::applyAllTo(content, batch.entries());
     return content;
 }

@@ -65,23 +65,23 @@ QByteArray emptyLike(const QByteArray& file) {
 void checkReadersAgree(const QByteArray& file, const std::vector<ProfileFile::Entry>& probes) {
     const ProfileFile::Snapshot snapshot(file);
     for (const ProfileFile::Entry& p : probes)
-        check(ProfileFile::readFrom(file, p.section, p.key) == snapshot.read(p.section, p.key),
+        check(IniText::readFrom(file, p.section, p.key) == snapshot.read(p.section, p.key),
               "the one-key reader and the snapshot agree");
 }
 
 void checkWrites(const QByteArray& file, const std::vector<ProfileFile::Entry>& entries) {
     QByteArray batch = file;
-    ProfileFile::applyAllTo(batch, entries);
+    IniText::applyAllTo(batch, entries);
     QByteArray fresh = emptyLike(file);
-    ProfileFile::applyAllTo(fresh, entries);
+    IniText::applyAllTo(fresh, entries);
     const auto sameKey = [](const ProfileFile::Entry& a, const ProfileFile::Entry& b) {
         // Wider than the file's own rule; only used to accept.
         return Cp932::decodeLossy(a.section).toLower() == Cp932::decodeLossy(b.section).toLower() &&
                Cp932::decodeLossy(a.key).toLower() == Cp932::decodeLossy(b.key).toLower();
     };
     for (const ProfileFile::Entry& e : entries) {
-        const std::optional<QByteArray> got = ProfileFile::readFrom(batch, e.section, e.key);
-        if (got == ProfileFile::readFrom(fresh, e.section, e.key))
+        const std::optional<QByteArray> got = IniText::readFrom(batch, e.section, e.key);
+        if (got == IniText::readFrom(fresh, e.section, e.key))
             continue;
         // A UTF-16 line written back with the value it read as keeps its own text.
         bool kept = false;
@@ -94,10 +94,10 @@ void checkWrites(const QByteArray& file, const std::vector<ProfileFile::Entry>& 
 
 void checkBatchIsWritesInTurn(const QByteArray& file, const std::vector<ProfileFile::Entry>& entries) {
     QByteArray batch = file;
-    ProfileFile::applyAllTo(batch, entries);
+    IniText::applyAllTo(batch, entries);
     QByteArray inTurn = file;
     for (const ProfileFile::Entry& e : entries)
-        ProfileFile::applyTo(inTurn, e.section, e.key, e.value);
+        IniText::applyTo(inTurn, e.section, e.key, e.value);
     check(batch == inTurn, "a batch gives the bytes of its writes in turn");
 }
 
@@ -106,9 +106,9 @@ void checkSchedule(const QByteArray& file) {
     loadSchedule(ProfileFile::Snapshot(file), loaded);
     const SettingsFile::Batch save = scheduleBatch(QPoint(30, 30), loaded);
     QByteArray saved = file;
-    ProfileFile::applyAllTo(saved, save.entries());
+    IniText::applyAllTo(saved, save.entries());
     QByteArray fresh = emptyLike(file);
-    ProfileFile::applyAllTo(fresh, save.entries());
+    IniText::applyAllTo(fresh, save.entries());
     Schedule again;
     loadSchedule(ProfileFile::Snapshot(saved), again);
     Schedule expected;
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         split < 0 ? std::vector<ProfileFile::Entry>{} : parseWrites(input.sliced(split + 4));
 
     QByteArray untouched = file;
-    ProfileFile::applyAllTo(untouched, {});
+    IniText::applyAllTo(untouched, {});
     check(untouched == file, "writing nothing changes no byte");
 
     std::vector<ProfileFile::Entry> probes = entries;

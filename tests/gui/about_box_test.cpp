@@ -1,6 +1,6 @@
 // The About box: its layout, its picture cut to the frame, and closing by OK or Enter.
 #include "Fakes.h"
-#include "ui/AboutBox.h"
+#include "windows/AboutBox.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -3,13 +3,13 @@
 #include "Fakes.h"
 #include "WindowTest.h"
 
-#include "reminder/ReminderPopup.h"
-#include "reminder/SnoozeDialog.h"
-#include "reminder/WatchChooser.h"
-#include "ui/AboutBox.h"
-#include "ui/MainWindow.h"
-#include "ui/OptionsDialog.h"
-#include "ui/RowEditor.h"
+#include "windows/AboutBox.h"
+#include "windows/MainWindow.h"
+#include "windows/OptionsDialog.h"
+#include "windows/ReminderPopup.h"
+#include "windows/RowEditor.h"
+#include "windows/SnoozeDialog.h"
+#include "windows/WatchChooser.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -3,12 +3,12 @@
 #include "TestText.h"
 #include "WindowTest.h"
 
-#include "reminder/ReminderPopup.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/MainWindow.h"
-#include "ui/NoticeWindow.h"
-#include "ui/RowEditor.h"
-#include "ui/StringGrid.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/StringGrid.h"
+#include "windows/MainWindow.h"
+#include "windows/NoticeWindow.h"
+#include "windows/ReminderPopup.h"
+#include "windows/RowEditor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // F1: finding a widget's help context, the application-wide key, and the help window's pages.
 #include "Fakes.h"
-#include "platform/HelpWindow.h"
-#include "ui/HelpKey.h"
+#include "desktop/HelpWindow.h"
+#include "widgets/HelpKey.h"
 
 #include <QApplication>
 #include <QDialog>

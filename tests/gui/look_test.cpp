@@ -3,15 +3,15 @@
 #include "Fakes.h"
 
 #include "platform/Cp932.h"
-#include "reminder/ReminderPopup.h"
-#include "reminder/SnoozeDialog.h"
-#include "reminder/WatchChooser.h"
-#include "ui/AboutBox.h"
-#include "ui/MainWindow.h"
-#include "ui/NoticeWindow.h"
-#include "ui/OptionsDialog.h"
-#include "ui/RowEditor.h"
-#include "ui/StringGrid.h"
+#include "widgets/StringGrid.h"
+#include "windows/AboutBox.h"
+#include "windows/MainWindow.h"
+#include "windows/NoticeWindow.h"
+#include "windows/OptionsDialog.h"
+#include "windows/ReminderPopup.h"
+#include "windows/RowEditor.h"
+#include "windows/SnoozeDialog.h"
+#include "windows/WatchChooser.h"
 
 #include <QApplication>
 #include <QHash>

@@ -3,13 +3,13 @@
 #include "TestText.h"
 #include "WindowTest.h"
 
-#include "ui/AboutBox.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/HelpKey.h"
-#include "ui/MainWindow.h"
-#include "ui/OptionsDialog.h"
-#include "ui/StringGrid.h"
-#include "ui/TrayIcon.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/HelpKey.h"
+#include "widgets/StringGrid.h"
+#include "widgets/TrayIcon.h"
+#include "windows/AboutBox.h"
+#include "windows/MainWindow.h"
+#include "windows/OptionsDialog.h"
 
 #include <QFile>
 #include <QLabel>

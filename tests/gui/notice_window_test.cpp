@@ -1,7 +1,7 @@
 // The notice window: its look, its text and its two-second countdown from the latest notice.
 #include "Fakes.h"
 
-#include "ui/NoticeWindow.h"
+#include "windows/NoticeWindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>

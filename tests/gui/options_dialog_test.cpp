@@ -3,9 +3,10 @@
 #include "TestText.h"
 #include "WindowTest.h"
 
-#include "ui/OptionsDialog.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/MainWindow.h"
+#include "desktop/QtDialogs.h"
+#include "widgets/ErrorDisplay.h"
+#include "windows/MainWindow.h"
+#include "windows/OptionsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

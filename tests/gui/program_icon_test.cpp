@@ -4,10 +4,10 @@
 #include "TempDir.h"
 #include "WindowTest.h"
 
-#include "reminder/WatchChooser.h"
-#include "ui/MainWindow.h"
-#include "ui/OptionsDialog.h"
-#include "ui/Picture.h"
+#include "widgets/Picture.h"
+#include "windows/MainWindow.h"
+#include "windows/OptionsDialog.h"
+#include "windows/WatchChooser.h"
 
 #include <QFile>
 #include <QIcon>

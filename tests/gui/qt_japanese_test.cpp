@@ -1,6 +1,6 @@
 // Qt's own texts in Japanese: the edit fields' context menu and the file-open dialog, under any
 // desktop language.
-#include "platform/QtJapanese.h"
+#include "desktop/QtJapanese.h"
 
 #include <QAction>
 #include <QApplication>

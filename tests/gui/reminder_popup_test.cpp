@@ -2,10 +2,10 @@
 // snooze dialog and chooser around it.
 #include "WindowTest.h"
 
-#include "reminder/SnoozeDialog.h"
-#include "reminder/ReminderPopup.h"
-#include "reminder/WatchChooser.h"
-#include "reminder/RoundedWindow.h"
+#include "widgets/RoundedWindow.h"
+#include "windows/ReminderPopup.h"
+#include "windows/SnoozeDialog.h"
+#include "windows/WatchChooser.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 #include "TestText.h"
 #include "WindowTest.h"
 
-#include "reminder/ReminderPopup.h"
-#include "ui/MainWindow.h"
+#include "windows/MainWindow.h"
+#include "windows/ReminderPopup.h"
 
 #include <QLabel>
 #include <QTimer>

@@ -3,9 +3,9 @@
 #include "TestText.h"
 #include "WindowTest.h"
 
-#include "ui/ErrorDisplay.h"
-#include "ui/RowEditor.h"
-#include "ui/NoticeWindow.h"
+#include "widgets/ErrorDisplay.h"
+#include "windows/NoticeWindow.h"
+#include "windows/RowEditor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // that only "O   K" with a valid number gives the result 1.
 #include "Fakes.h"
 
-#include "reminder/SnoozeDialog.h"
+#include "windows/SnoozeDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

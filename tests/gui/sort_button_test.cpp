@@ -3,8 +3,8 @@
 #include "TestText.h"
 #include "WindowTest.h"
 
-#include "ui/ErrorDisplay.h"
-#include "ui/MainWindow.h"
+#include "widgets/ErrorDisplay.h"
+#include "windows/MainWindow.h"
 
 #include <QPushButton>
 #include <QTabWidget>

@@ -1,7 +1,7 @@
 // The tray icon component over a fake notification area, and the Qt backend's click mapping.
 #include "Fakes.h"
-#include "platform/QtNotifyArea.h"
-#include "ui/TrayIcon.h"
+#include "desktop/QtNotifyArea.h"
+#include "widgets/TrayIcon.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -2,7 +2,7 @@
 // the message when none is set, and the shutdown question.
 #include "Fakes.h"
 
-#include "reminder/WatchChooser.h"
+#include "windows/WatchChooser.h"
 
 #include <QLabel>
 #include <QPushButton>

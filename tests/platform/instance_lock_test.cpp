@@ -2,7 +2,7 @@
 // file reported, and a lock folder that nobody else can have prepared.
 #include "TempDir.h"
 
-#include "platform/InstanceLock.h"
+#include "desktop/InstanceLock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 // The termination signals reach the event loop and run the end of the program once.
-#include "platform/SessionWatch.h"
+#include "desktop/SessionWatch.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The shell backend against the test's own scripts: a program starts, a command line does not.
+#include "desktop/DesktopShell.h"
 #include "platform/Cp932.h"
-#include "platform/ShellService.h"
 
 #include "TempDir.h"
 

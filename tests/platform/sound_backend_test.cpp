@@ -1,6 +1,6 @@
 // The libcanberra sound against ALSA's file plugin: what the program plays is what arrives.
+#include "desktop/CanberraSound.h"
 #include "platform/Cp932.h"
-#include "platform/SoundService.h"
 
 #include "TempDir.h"
 

@@ -1,5 +1,5 @@
 // main() of the GUI tests: an offscreen TivoketApplication with the Japanese font mapped.
-#include "ui/ErrorDisplay.h"
+#include "widgets/ErrorDisplay.h"
 
 #include <QFont>
 #include <gtest/gtest.h>

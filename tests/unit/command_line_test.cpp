@@ -1,6 +1,6 @@
 // The command line: which arguments end the program at once, with what code and text, and
 // which let it start (no argument, Qt's own options such as a session manager's -session).
-#include "app/CommandLine.h"
+#include "commandline/CommandLine.h"
 
 #include "Version.h"
 

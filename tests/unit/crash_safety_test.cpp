@@ -54,7 +54,7 @@ const QByteArray& contentOf(int g) {
     auto it = cache.find(g);
     if (it == cache.end()) {
         QByteArray content;
-        ProfileFile::applyAllTo(content, scheduleBatch(positionOf(g), scheduleOf(g)).entries());
+        IniText::applyAllTo(content, scheduleBatch(positionOf(g), scheduleOf(g)).entries());
         it = cache.emplace(g, std::move(content)).first;
     }
     return it->second;
@@ -62,7 +62,7 @@ const QByteArray& contentOf(int g) {
 
 // The generation whose complete save the bytes are, or -1.
 int generationOf(const QByteArray& bytes) {
-    const std::optional<QByteArray> top = ProfileFile::readFrom(bytes, "MainForm", "Top");
+    const std::optional<QByteArray> top = IniText::readFrom(bytes, "MainForm", "Top");
     bool ok = false;
     const int g = top ? top->toInt(&ok) : -1;
     return ok && g >= 0 && bytes == contentOf(g) ? g : -1;

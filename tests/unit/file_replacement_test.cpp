@@ -1,7 +1,7 @@
 // The settings file on disk where folders and links are not simple: a folder that refuses the
 // temporary file (the write in place and its journal), links of other users, leftovers of
 // killed saves, and the user's state folder.
-#include "platform/AtomicFile.h"
+#include "platform/Journal.h"
 #include "platform/ProfileFile.h"
 
 #include "FileChecks.h"

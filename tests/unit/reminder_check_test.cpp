@@ -3,7 +3,7 @@
 
 #include "TempDir.h"
 #include "TestText.h"
-#include "platform/Clock.h"
+#include "platform/SystemClock.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/SettingsFile.h"
 

@@ -211,7 +211,7 @@ TEST_F(Store, SavingIntoAnExistingFileKeepsItsOtherContentAndAddsEveryKey) {
     EXPECT_TRUE(after.startsWith(options + "[SUN]\r\n2-ti=new\r\n"));
     EXPECT_FALSE(after.contains("\n0-"));
     for (const KeyAt& k : allKeys())
-        EXPECT_EQ(ProfileFile::readFrom(after, k.section, k.key), schedule.list(k.list).cell(k.row, k.column))
+        EXPECT_EQ(IniText::readFrom(after, k.section, k.key), schedule.list(k.list).cell(k.row, k.column))
             << k.section << ' ' << k.key.constData();
     EXPECT_EQ(settings.readInteger("MainForm", "Left", 30), 5);
 }

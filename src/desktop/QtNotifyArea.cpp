@@ -1,0 +1,115 @@
+// The notification area on a Linux desktop: one QSystemTrayIcon per icon identifier.
+#include "desktop/QtNotifyArea.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+namespace {
+// QSystemTrayIcon shows nothing without a picture; an icon added without one still takes
+// its place in the area, as an empty square.
+QIcon pictureOrBlank(const QIcon& icon) {
+    if (!icon.isNull())
+        return icon;
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+} // namespace
+
+QtNotifyArea::QtNotifyArea(QObject* parent) : NotifyArea(parent) {
+    m_available = QSystemTrayIcon::isSystemTrayAvailable();
+    m_poll.setInterval(m_available ? PresentPollIntervalMs : PollIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &QtNotifyArea::checkAvailability);
+    m_poll.start();
+}
+
+QtNotifyArea::~QtNotifyArea() = default;
+
+bool QtNotifyArea::isAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool QtNotifyArea::add(int id, const QIcon& icon, const QString& tip) {
+    if (m_icons.count(id) != 0 || !isAvailable())
+        return false;
+    auto trayIcon = std::make_unique<QSystemTrayIcon>(pictureOrBlank(icon));
+    trayIcon->setToolTip(tip);
+    connect(trayIcon.get(), &QSystemTrayIcon::activated, this,
+            [this, id](QSystemTrayIcon::ActivationReason reason) { activate(id, reason); });
+    trayIcon->show();
+    m_icons[id] = std::move(trayIcon);
+    return true;
+}
+
+bool QtNotifyArea::modify(int id, const QIcon* icon, const QString& tip) {
+    const auto it = m_icons.find(id);
+    if (it == m_icons.end())
+        return false;
+    if (icon)
+        it->second->setIcon(pictureOrBlank(*icon));
+    it->second->setToolTip(tip);
+    return true;
+}
+
+bool QtNotifyArea::remove(int id) {
+    const auto it = m_icons.find(id);
+    if (it == m_icons.end())
+        return false;
+    // Later, since a handler of the icon's own activation may be the one removing it.
+    QSystemTrayIcon* icon = it->second.release();
+    m_icons.erase(it);
+    m_lastTrigger.erase(id);
+    icon->hide();
+    icon->deleteLater();
+    return true;
+}
+
+void QtNotifyArea::activate(int id, QSystemTrayIcon::ActivationReason reason) {
+    QElapsedTimer& lastTrigger = m_lastTrigger[id];
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        // A StatusNotifierItem host (KDE, GNOME's AppIndicator, most Wayland panels) only
+        // ever reports single activations, so the second of two quick ones is the double
+        // click; without it the main window could not be brought back from the icon.
+        if (lastTrigger.isValid() && lastTrigger.elapsed() < QApplication::doubleClickInterval()) {
+            lastTrigger.invalidate();
+            Q_EMIT mouseMessage(id, LButtonDblClk);
+            break;
+        }
+        lastTrigger.start();
+        Q_EMIT mouseMessage(id, LButtonDown);
+        Q_EMIT mouseMessage(id, LButtonUp);
+        break;
+    case QSystemTrayIcon::DoubleClick: {
+        // The first click of the pair already came as a Trigger with its down and up.
+        const bool afterTrigger =
+            lastTrigger.isValid() && lastTrigger.elapsed() <= 2 * QApplication::doubleClickInterval();
+        lastTrigger.invalidate();
+        if (!afterTrigger) {
+            Q_EMIT mouseMessage(id, LButtonDown);
+            Q_EMIT mouseMessage(id, LButtonUp);
+        }
+        Q_EMIT mouseMessage(id, LButtonDblClk);
+        break;
+    }
+    case QSystemTrayIcon::Context:
+        Q_EMIT mouseMessage(id, RButtonDown);
+        Q_EMIT mouseMessage(id, RButtonUp);
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        Q_EMIT mouseMessage(id, MButtonDown);
+        Q_EMIT mouseMessage(id, MButtonUp);
+        break;
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+}
+
+void QtNotifyArea::checkAvailability() {
+    const bool now = isAvailable();
+    if (now == m_available)
+        return;
+    m_available = now;
+    m_poll.setInterval(now ? PresentPollIntervalMs : PollIntervalMs);
+    Q_EMIT availabilityChanged(now);
+}

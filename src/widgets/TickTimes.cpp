@@ -1,0 +1,42 @@
+// Handler run times for the cost-of-waiting benchmark, written as medians at the end.
+#include "widgets/TickTimes.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+std::unique_ptr<TickTimes> TickTimes::fromEnvironment() {
+    const QString path = qEnvironmentVariable("TIVOKET_TICK_TIMES");
+    if (path.isEmpty())
+        return nullptr;
+    return std::make_unique<TickTimes>(path);
+}
+
+TickTimes::TickTimes(QString path) : m_path(std::move(path)) {}
+
+void TickTimes::add(const char* name, std::chrono::steady_clock::duration took) {
+    std::vector<double>& v = m_micros[name];
+    if (v.size() < 1000000) // a day and a half of ticks; then the run is long enough
+        v.push_back(std::chrono::duration<double, std::micro>(took).count());
+}
+
+TickTimes::~TickTimes() {
+    QFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (auto& [name, v] : m_micros) {
+        if (v.empty())
+            continue;
+        std::sort(v.begin(), v.end());
+        const auto at = [&v](double q) {
+            return v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
+        };
+        out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                      .arg(QString::fromStdString(name))
+                      .arg(v.size())
+                      .arg(at(0.5), 0, 'f', 1)
+                      .arg(at(0.9), 0, 'f', 1)
+                      .arg(v.back(), 0, 'f', 1)
+                      .toUtf8());
+    }
+}

@@ -1,0 +1,120 @@
+// The main window: the nine lists in nine tabs, the toolbar with its clock, the two
+// one-second timers and the notification-area icon.
+#pragma once
+
+#include "platform/Services.h"
+#include "schedule/ScheduleList.h"
+#include "windows/Forms.h"
+
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class StringGrid;
+class TTrayIcon;
+class ReminderCheck;
+class TickTimes;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(Forms& forms, Services& services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The window's and the notification area's picture (32 and 16 pixels).
+    static QIcon programIcon();
+
+    // How long start-up waits for a notification area before it says there is none: at
+    // login the panel often comes up after the programs.
+    static constexpr int TrayWaitMs = 10000;
+
+    Schedule& schedule() { return m_schedule; }
+    StringGrid* grid(ListNo list) const { return m_grids[list - 1]; }
+
+    // Writes the position and the whole schedule as one replacement of the settings file.
+    // Throws SettingsWriteError.
+    void SaveIniFile();
+
+    // The session manager asks for the data to be saved, at a checkpoint or before the end of
+    // the session: saves and runs on. Returns false when the save failed; the error is shown
+    // at once when mayShowError (if given) allows it, else right after the request.
+    bool commitSession(const std::function<bool()>& mayShowError = {});
+    // The end of the desktop session: ends without the exit question, saving first (as
+    // terminate() does) unless the settings file already holds what the window holds.
+    // Returns the exit code.
+    int endSession();
+    // A termination signal: saves once and ends in any case. Returns the exit code: 0 when
+    // saved; 1 when the save was refused, after the whole new content went to a rescue copy
+    // in the user's state folder (the error and the copy's place go to stderr).
+    int terminate();
+    bool hasEnded() const { return m_ended; }
+
+    // Components, named as they are found by objectName.
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QLabel* Label39 = nullptr;
+    QPushButton* BitBtn1 = nullptr; // sort
+    QPushButton* BitBtn7 = nullptr; // options
+    QPushButton* BitBtn6 = nullptr; // About
+    QPushButton* BitBtn5 = nullptr; // help
+    QPushButton* BitBtn2 = nullptr; // hide
+    QPushButton* BitBtn3 = nullptr; // exit
+    QTabWidget* PageControl1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    TTrayIcon* TrayIcon1 = nullptr;
+
+public Q_SLOTS:
+    void FormCreate();
+    void Timer1Timer();
+    void TrayIcon1DblClick();
+    void Timer2Timer();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void FormShow();
+    void BitBtn6Click();
+    void BitBtn5Click();
+    void StringGrid1Click(StringGrid* sender);
+    void BitBtn7Click();
+    void BitBtn1Click();
+    // Called when the wait for a notification area is over: the icon's last try, then the
+    // window and the error when there is still none.
+    void trayWaitOver();
+
+Q_SIGNALS:
+    // The window has closed for good: the program ends.
+    void ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void selectTodaysTab();
+    void updateClock();
+    void end();
+    bool hasTrayIcon() const;
+    void updateHideButton();
+    void notifyAreaChanged();
+
+    Forms& m_forms;
+    Services& m_services;
+    Schedule m_schedule;
+    std::unique_ptr<ReminderCheck> m_reminderCheck; // remembers the last tick, for ticks that come late
+    StringGrid* m_grids[9] = {};
+    bool m_ended = false;
+    bool m_fileCurrent = false;             // the last save succeeded and nothing changed since
+    bool m_exitConfirmed = false;           // the close under way was asked for through the exit question
+    QString m_trayError;                    // why the icon could not be added at start-up
+    QString m_loadError;                    // why the settings file could not be read at start-up
+    std::unique_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
+    QTimer* m_trayWait = nullptr;
+};

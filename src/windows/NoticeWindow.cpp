@@ -1,0 +1,55 @@
+// The notice window: a borderless panel above all windows that hides itself after two seconds.
+#include "widgets/FormLook.h"
+#include "windows/NoticeWindow.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+TForm6::TForm6(Forms& forms, Services& services, QWidget* parent)
+    : QWidget(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_forms(forms), m_services(services) {
+    setObjectName(QStringLiteral("Form6"));
+    setFixedSize(337, 74);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    Panel1 = new QLabel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, 337, 74);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setWordWrap(false);
+    Panel1->setFont(formFont(19));
+    setColour(Panel1, QPalette::WindowText, Qt::black);
+    keepFixedTextsReadable(Panel1, {QColor(Qt::black)});
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(0);
+    connect(Timer1, &QTimer::timeout, this, &TForm6::Timer1Timer);
+}
+
+void TForm6::ShowNotice(const QString& text) {
+    // Stopping first gives every notice its full two seconds, also over a notice still showing.
+    Timer1->stop();
+    Timer1->setInterval(0);
+    Timer1->setInterval(2000);
+    Timer1->start();
+    Panel1->setText(text);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->geometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    raise();
+}
+
+void TForm6::Timer1Timer() {
+    Timer1->stop();
+    hide();
+}

@@ -1,0 +1,150 @@
+// The reminder popup: names the programme and its channel, plays the sound, offers watch / snooze / skip.
+#include "windows/ReminderPopup.h"
+
+#include "platform/Cp932.h"
+#include "platform/SoundService.h"
+#include "schedule/Numbers.h"
+#include "schedule/SettingsFile.h"
+#include "widgets/EnterKey.h"
+#include "widgets/FormLook.h"
+#include "widgets/RoundedWindow.h"
+#include "widgets/WindowShow.h"
+#include "windows/SnoozeDialog.h"
+#include "windows/WatchChooser.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+QLabel* makeLine(QWidget* parent, const char* name, int top) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText); // titles are the user's text, never markup
+    label->setFont(formFont(15, true));
+    setColour(label, QPalette::WindowText, QColor(128, 0, 128));
+    label->move(24, top);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
+    : QWidget(parent), m_forms(forms), m_services(services) {
+    RoundedWindow::setUpReminderWindow(*this, "Form2", 9);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(288, 14, 100, 137);
+    RoundedWindow::setPictureWhenShown(Image1, QStringLiteral("girl-pointing.png"));
+
+    // Made after the picture, so a long title runs over it rather than under it.
+    Label1 = makeLine(this, "Label1", 40);
+    Label2 = makeLine(this, "Label2", 64);
+
+    Button1 = RoundedWindow::makeButton(this, "Button1", QStringLiteral("見　る"), QRect(24, 112, 73, 25));
+    Button3 = RoundedWindow::makeButton(this, "Button3", QStringLiteral("時間延長"), QRect(120, 112, 65, 25));
+    Button2 = RoundedWindow::makeButton(this, "Button2", QStringLiteral("見ない"), QRect(208, 112, 65, 25));
+    setTabOrder(Button1, Button3);
+    setTabOrder(Button3, Button2);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer); // a coarse timer may be 5 % late: 4 minutes in 90
+    Timer1->setInterval(0);
+    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+
+    RoundedWindow::applyRounded(*this);
+    enterPressesFocusedButton(*this);
+}
+
+void TForm2::Show() {
+    bringToFront(this);
+    // An open snooze dialog stays above the popup that was just raised.
+    if (m_forms.Form7 && m_forms.Form7->isVisible())
+        m_forms.Form7->raise();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    fitLabels();
+    FormShow();
+}
+
+void TForm2::FormShow() {
+    const QByteArray wave = m_services.settings.readString("OPTION", "Wave");
+    // An off switch: 1 (also a missing key) means silent.
+    if (!m_services.settings.readBool("OPTION", "WavOnOff", true))
+        m_services.sound.play(wave);
+}
+
+void TForm2::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    RoundedWindow::paintOutline(*this);
+}
+
+bool TForm2::event(QEvent* event) {
+    // Posted when a label's text changes while the popup is visible.
+    if (event->type() == QEvent::LayoutRequest)
+        fitLabels();
+    return QWidget::event(event);
+}
+
+void TForm2::fitLabels() {
+    Label1->adjustSize();
+    Label2->adjustSize();
+}
+
+void TForm2::Button1Click() {
+    if (m_forms.Form3)
+        m_forms.Form3->Show();
+    hide();
+}
+
+void TForm2::Button2Click() {
+    hide();
+}
+
+void TForm2::Button3Click() {
+    TForm7* dialog = m_forms.Form7;
+    if (!dialog)
+        return;
+    // Keeps the dialog above this stay-on-top window as long as it is open.
+    dialog->winId();
+    if (QWindow* window = dialog->windowHandle())
+        window->setTransientParent(windowHandle());
+    clearMinimised(dialog);
+    if (dialog->exec() != 1)
+        return;
+    const int minutes =
+        Numbers::toIntDef(Cp932::encode(dialog->ComboBox1->currentText()).value_or(QByteArray()), 91);
+    Timer1->stop();
+    Timer1->setInterval(0);
+    Timer1->setInterval(minutes * 60000);
+    Timer1->start();
+    SavedCaption1 = Label1->text();
+    SavedCaption2 = Label2->text();
+    hide();
+}
+
+void TForm2::Timer1Timer() {
+    Label1->setText(SavedCaption1);
+    Label2->setText(SavedCaption2);
+    Show();
+    Timer1->stop();
+    Timer1->setInterval(0);
+}

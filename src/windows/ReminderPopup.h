@@ -1,0 +1,62 @@
+// The reminder popup: names the programme and its channel, plays the sound, offers watch / snooze / skip.
+//
+// How the reminder check announces a programme:
+//     m_forms.Form2->Show();                          // visible and in front
+//     m_forms.Form2->Label1->setText(title + "の時間ですぅ！");
+//     m_forms.Form2->Label2->setText(channel.isEmpty() ? QString() : channel + "チャンに急ぐですぅ！");
+// Show() plays the sound only when the popup was hidden; on a visible popup it only brings it to
+// the front. The sound is tied to the hidden-to-shown change itself (showEvent), so a plain show()
+// plays it as well. The labels size themselves to their text.
+#pragma once
+
+#include "platform/Services.h"
+#include "windows/Forms.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    TForm2(Forms& forms, Services& services, QWidget* parent = nullptr);
+
+    // Makes the popup visible and brings it to the front; FormShow runs when it was hidden.
+    void Show();
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button1 = nullptr;  // 見　る
+    QPushButton* Button3 = nullptr;  // 時間延長
+    QPushButton* Button2 = nullptr;  // 見ない
+    // The re-alert countdown: stopped with interval 0, or running with the snooze length in ms.
+    QTimer* Timer1 = nullptr;
+
+    // The lines taken when a snooze is confirmed, restored when its countdown runs out.
+    QString SavedCaption1;
+    QString SavedCaption2;
+
+public Q_SLOTS:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    // Called when the snooze countdown runs out.
+    void Timer1Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // Runs on every change from hidden to shown: the sound, if switched on.
+    void FormShow();
+    void fitLabels();
+
+    Forms& m_forms;
+    Services& m_services;
+};
