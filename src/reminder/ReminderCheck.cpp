@@ -225,20 +225,27 @@ std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, 
         // started yet.
         const qint64 window = 60 * std::max(advance, 1);
         const qint64 first = std::max(*m_lastSecond + 1, nowSecond - window);
-        // Whole-minute time-zone offsets keep the local second equal to the epoch's modulo 60.
-        const int nowLocalSecond = now.time.second();
-        for (qint64 s = first; s < nowSecond; ++s) {
-            const qint64 back = nowSecond - s;
-            const int localSecond = static_cast<int>(((nowLocalSecond - back) % 60 + 60) % 60);
-            if (localSecond > 1 || s - localSecond <= nowSecond - window)
+        // Only the skipped seconds 0 and 1 of each minute can find a row: a check that wakes
+        // only at those seconds leaves 58 skipped seconds a minute that need no look.
+        // Whole-minute time-zone offsets keep the local minutes 60 epoch seconds apart.
+        const qint64 thisMinute = nowSecond - now.time.second(); // local second 0 of now's minute
+        qint64 start = thisMinute;
+        while (start - 60 + 1 >= first)
+            start -= 60;
+        for (; start <= thisMinute; start += 60) {
+            if (start <= nowSecond - window)
                 continue;
-            const QDateTime skipped = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
-            const qint64 minute = minuteOf(s);
-            for (const DueRow& r : dueRows(rows(), checkTimeFor(skipped, advance))) {
-                if (announced(minute, r))
+            for (const qint64 s : {start, start + 1}) {
+                if (s < first || s >= nowSecond)
                     continue;
-                remember(minute, r);
-                due.push_back(r);
+                const QDateTime skipped = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
+                const qint64 minute = minuteOf(s);
+                for (const DueRow& r : dueRows(rows(), checkTimeFor(skipped, advance))) {
+                    if (announced(minute, r))
+                        continue;
+                    remember(minute, r);
+                    due.push_back(r);
+                }
             }
         }
     } else if (m_lastSecond && nowSecond < *m_lastSecond) {

@@ -4,12 +4,11 @@
 
 #include "Version.h"
 #include "platform/Clock.h"
-#include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpService.h"
 #include "platform/NotifyArea.h"
 #include "platform/StateFolder.h"
-#include "reminder/ReminderCheck.h"
+#include "reminder/Announcer.h"
 #include "schedule/RescueCopy.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
@@ -85,7 +84,8 @@ QIcon TForm1::programIcon() {
 
 TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool), m_forms(forms),
-      m_services(services), m_reminderCheck(std::make_unique<ReminderCheck>()) {
+      m_services(services),
+      m_announcer(std::make_unique<Announcer>(m_schedule, services.settings, services.clock)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tivoket Ver" TIVOKET_SHORT_VERSION));
     setFixedSize(ClientWidth, ClientHeight);
@@ -293,22 +293,11 @@ void TForm1::SaveIniFile() {
     m_fileCurrent = true;
 }
 
-// Called once a second: the reminder check.
+// Called once a second: the reminder check, which the announcer makes.
 void TForm1::Timer1Timer() {
-    const Clock::Reading now = m_services.clock.read();
-    const std::vector<Reminder::DueRow> due = m_reminderCheck->tick(m_schedule, m_services.settings, now);
-    TForm2* popup = m_forms.Form2;
-    if (!popup)
-        return;
-    // Each due row shows the popup and writes both lines: one popup, at most one sound, and
-    // the last row's texts.
-    for (const Reminder::DueRow& row : due) {
-        popup->Show();
-        popup->Label1->setText(Cp932::decodeLossy(row.title) + QStringLiteral("の時間ですぅ！"));
-        popup->Label2->setText(row.channel.isEmpty() ? QString()
-                                                     : Cp932::decodeLossy(row.channel) +
-                                                           QStringLiteral("チャンに急ぐですぅ！"));
-    }
+    const std::optional<Announcement> due = m_announcer->check();
+    if (due && m_forms.Form2)
+        m_forms.Form2->Announce(due->lines);
 }
 
 // Called on a double click on the notification-area icon.

@@ -19,7 +19,7 @@ class QTabWidget;
 class QTimer;
 class StringGrid;
 class TTrayIcon;
-class ReminderCheck;
+class Announcer;
 class TickTimes;
 
 class TForm1 : public QWidget {
@@ -108,7 +108,7 @@ private:
     Forms& m_forms;
     Services& m_services;
     Schedule m_schedule;
-    std::unique_ptr<ReminderCheck> m_reminderCheck; // remembers the last tick, for ticks that come late
+    std::unique_ptr<Announcer> m_announcer; // remembers the last check, for checks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
     bool m_fileCurrent = false;             // the last save succeeded and nothing changed since

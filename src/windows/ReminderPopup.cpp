@@ -75,6 +75,12 @@ void TForm2::Show() {
         m_forms.Form7->raise();
 }
 
+void TForm2::Announce(const Reminder::Lines& lines) {
+    Show();
+    Label1->setText(lines.title);
+    Label2->setText(lines.channel);
+}
+
 void TForm2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -142,9 +148,7 @@ void TForm2::Button3Click() {
 }
 
 void TForm2::Timer1Timer() {
-    Label1->setText(SavedCaption1);
-    Label2->setText(SavedCaption2);
-    Show();
+    Announce({SavedCaption1, SavedCaption2});
     Timer1->stop();
     Timer1->setInterval(0);
 }

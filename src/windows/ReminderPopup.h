@@ -1,15 +1,15 @@
 // The reminder popup: names the programme and its channel, plays the sound, offers watch / snooze / skip.
 //
-// How the reminder check announces a programme:
-//     m_forms.Form2->Show();                          // visible and in front
-//     m_forms.Form2->Label1->setText(title + "の時間ですぅ！");
-//     m_forms.Form2->Label2->setText(channel.isEmpty() ? QString() : channel + "チャンに急ぐですぅ！");
-// Show() plays the sound only when the popup was hidden; on a visible popup it only brings it to
-// the front. The sound is tied to the hidden-to-shown change itself (showEvent), so a plain show()
-// plays it as well. The labels size themselves to their text.
+// How the announcer's find reaches it:
+//     m_forms.Form2->Announce(announcement.lines);    // visible and in front, saying these lines
+// Announce() shows the popup, which plays the sound only when it was hidden (on a visible popup it
+// only brings it to the front), and writes both lines. The sound is tied to the hidden-to-shown
+// change itself (showEvent), so a plain show() plays it as well. The labels size themselves to
+// their text.
 #pragma once
 
 #include "platform/Services.h"
+#include "reminder/Announcer.h"
 #include "windows/Forms.h"
 
 #include <QString>
@@ -26,6 +26,8 @@ public:
 
     // Makes the popup visible and brings it to the front; FormShow runs when it was hidden.
     void Show();
+    // Shows the popup and has it say these lines (Label1 and Label2).
+    void Announce(const Reminder::Lines& lines);
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -32,12 +32,8 @@ struct Popup : ::testing::Test {
     }
     void SetUp() override { make(); }
 
-    // What the reminder check does for a due row.
-    void announce(const QString& line1, const QString& line2) {
-        form2->Show();
-        form2->Label1->setText(line1);
-        form2->Label2->setText(line2);
-    }
+    // What the main window does with the announcer's find.
+    void announce(const QString& line1, const QString& line2) { form2->Announce({line1, line2}); }
 
     // Presses 時間延長 and, inside the dialog's own loop, runs inDialog then leaves the dialog with
     // the given minutes (accepted) or by Cancel (empty).

@@ -1,0 +1,58 @@
+// The announcer: the road from "these rows are due" to what the reminder says, without a
+// widget. It runs the check at a clock reading (the seconds-0-and-1 rule, the late reminder
+// after a stall, a suspend or a clock step) and hands back the popup's two lines as data, so
+// whoever shows them (the popup, its re-alert after a snooze) shows the same texts.
+//
+//     Announcer announcer(schedule, settings, clock);   // lives as long as the program runs
+//     if (const auto a = announcer.check())            // reads the clock, min and the rows
+//         popup.Announce(a->lines);                    // shows it, and says the last row's lines
+#pragma once
+
+#include "platform/Clock.h"
+#include "reminder/ReminderCheck.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class Schedule;
+class SettingsFile;
+
+namespace Reminder {
+
+// The reminder's two lines, as its labels show them.
+struct Lines {
+    QString title;   // the row's title followed by "の時間ですぅ！"
+    QString channel; // the row's channel followed by "チャンに急ぐですぅ！"; empty without a channel
+    bool operator==(const Lines&) const = default;
+};
+
+Lines linesOf(const DueRow& row);
+
+} // namespace Reminder
+
+// What one check found.
+struct Announcement {
+    // Every due row, in the order they are announced: rows of seconds a late check covered
+    // first (oldest first), then those of the check's own second. Never empty.
+    std::vector<Reminder::DueRow> rows;
+    // What the popup says: each due row writes both lines, so the last row's lines stand.
+    Reminder::Lines lines;
+};
+
+class Announcer {
+public:
+    // The schedule, the settings file and the clock are read afresh at every check.
+    Announcer(const Schedule& schedule, const SettingsFile& settings, const Clock& clock);
+
+    // One check at the clock's present reading. Nothing when no row is due.
+    std::optional<Announcement> check();
+    // Same, at a reading already taken.
+    std::optional<Announcement> check(const Clock::Reading& now);
+
+private:
+    const Schedule& m_schedule;
+    const SettingsFile& m_settings;
+    const Clock& m_clock;
+    ReminderCheck m_check; // remembers the last check, for checks that come late
+};
