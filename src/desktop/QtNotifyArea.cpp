@@ -35,7 +35,11 @@ bool QtNotifyArea::add(int id, const QIcon& icon, const QString& tip) {
     auto trayIcon = std::make_unique<QSystemTrayIcon>(pictureOrBlank(icon));
     trayIcon->setToolTip(tip);
     connect(trayIcon.get(), &QSystemTrayIcon::activated, this,
-            [this, id](QSystemTrayIcon::ActivationReason reason) { activate(id, reason); });
+            [this, id, icon = trayIcon.get()](QSystemTrayIcon::ActivationReason reason) {
+                // Only an XEmbed tray gives the icon a place on the screen of its own: a
+                // StatusNotifierItem host draws it where the program cannot see.
+                activate(id, reason, icon->geometry().isEmpty() ? Host::OwnGesture : Host::PassesClicks);
+            });
     trayIcon->show();
     m_icons[id] = std::move(trayIcon);
     return true;
@@ -64,21 +68,18 @@ bool QtNotifyArea::remove(int id) {
     return true;
 }
 
-void QtNotifyArea::activate(int id, QSystemTrayIcon::ActivationReason reason) {
+void QtNotifyArea::activate(int id, QSystemTrayIcon::ActivationReason reason, Host host) {
     QElapsedTimer& lastTrigger = m_lastTrigger[id];
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        // A StatusNotifierItem host (KDE, GNOME's AppIndicator, most Wayland panels) only
-        // ever reports single activations, so the second of two quick ones is the double
-        // click; without it the main window could not be brought back from the icon.
-        if (lastTrigger.isValid() && lastTrigger.elapsed() < QApplication::doubleClickInterval()) {
-            lastTrigger.invalidate();
+        Q_EMIT mouseMessage(id, LButtonDown);
+        Q_EMIT mouseMessage(id, LButtonUp);
+        if (host == Host::OwnGesture) {
+            // The host's activation is all a user of that panel can do to open the program.
             Q_EMIT mouseMessage(id, LButtonDblClk);
             break;
         }
         lastTrigger.start();
-        Q_EMIT mouseMessage(id, LButtonDown);
-        Q_EMIT mouseMessage(id, LButtonUp);
         break;
     case QSystemTrayIcon::DoubleClick: {
         // The first click of the pair already came as a Trigger with its down and up.

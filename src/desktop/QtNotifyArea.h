@@ -34,10 +34,16 @@ public:
     bool remove(int id) override;
     bool isAvailable() const override;
 
-    // Turns an activation of icon `id` into the mouse messages the owner expects. Called by
-    // each icon's QSystemTrayIcon::activated; public so the mapping can be driven without a
-    // notification-area host.
-    void activate(int id, QSystemTrayIcon::ActivationReason reason);
+    // Who makes the clicks into activations. An XEmbed tray passes the program its clicks (a
+    // double click comes as Trigger then DoubleClick); a StatusNotifierItem host keeps them
+    // and reports its own activation gesture (one click, or a double click on some) as one
+    // Trigger.
+    enum class Host { PassesClicks, OwnGesture };
+
+    // Turns an activation of icon `id` into the mouse messages the owner expects: the host's
+    // own gesture is the double click that the owner answers. Called by each icon's
+    // QSystemTrayIcon::activated; public so the mapping can be driven without a host.
+    void activate(int id, QSystemTrayIcon::ActivationReason reason, Host host);
 
     // Called by the poll timer: emits availabilityChanged when the area came or went.
     void checkAvailability();
@@ -46,8 +52,8 @@ public:
 
 private:
     std::map<int, std::unique_ptr<QSystemTrayIcon>> m_icons;
-    // When each icon's last Trigger came: X11 reports a double click as Trigger then
-    // DoubleClick, a StatusNotifierItem host as two Triggers.
+    // When each icon's last Trigger came: an XEmbed tray reports a double click as Trigger
+    // then DoubleClick.
     std::map<int, QElapsedTimer> m_lastTrigger;
     QTimer m_poll;
     bool m_available = false;

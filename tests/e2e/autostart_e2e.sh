@@ -57,6 +57,10 @@ e2e_check "... and with StartUp no window is shown" no_window "$MAIN"
 e2e_shot autostart-tray
 
 icon=$(e2e_tray_icons | head -n1)
+# On an XEmbed tray a single click is no gesture of the icon's: only the double click shows.
+e2e_click_in "$icon" 11 15
+e2e_check "a single click on the icon shows nothing" eval '! e2e_wait_for 2 e2e_has_window "$MAIN"'
+sleep 1 # past the double-click time, so the pair below is a pair of its own
 e2e_click_in "$icon" 11 15 2
 win=$(e2e_wait_window "$MAIN" 10)
 e2e_check "a double click on the icon shows the main window" test -n "$win"

@@ -2,7 +2,8 @@
 # The real program on a StatusNotifierItem desktop: a private session bus on which a small
 # watcher and host of the test's own stand in for the panel (sni_host.py). The program
 # registers its item there; the item's properties carry the tip "Tivoket" and the picture;
-# two activations within the double-click time show the main window on today's tab.
+# one activation (the host's own gesture, a click or a double click on the panel) shows the
+# main window on today's tab.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: sni_e2e.sh /path/to/tivoket}"
 HERE=$(dirname "$0")
@@ -49,7 +50,6 @@ obj = bus.get_object(sys.argv[1], sys.argv[2])
 if sys.argv[3] == "activate":
     item = dbus.Interface(obj, "org.kde.StatusNotifierItem")
     item.Activate(0, 0)
-    item.Activate(0, 0)
 else:
     value = obj.Get("org.kde.StatusNotifierItem", sys.argv[3], dbus_interface="org.freedesktop.DBus.Properties")
     if sys.argv[3] == "ToolTip":
@@ -78,7 +78,7 @@ same() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
 
 item activate
 win=$(e2e_wait_window "$MAIN" 10)
-e2e_check "two activations show the main window" test -n "$win"
+e2e_check "one activation shows the main window" test -n "$win"
 [[ -n $win ]] || e2e_finish
 tabs "$win" "$E2E_WORK/first.png"
 e2e_shot sni-shown
@@ -90,7 +90,7 @@ e2e_check "the Sunday tab looks different" eval '! same "$E2E_WORK/first.png" "$
 e2e_click_in "$win" 372 20 # hide
 e2e_wait_for 10 eval '! e2e_has_window "$MAIN"' || e2e_fail "the hide button does not hide"
 item activate
-win=$(e2e_wait_window "$MAIN" 10) || e2e_fail "the second pair of activations shows nothing"
+win=$(e2e_wait_window "$MAIN" 10) || e2e_fail "the next activation shows nothing"
 tabs "$win" "$E2E_WORK/again.png"
 e2e_check "shown again on today's tab" same "$E2E_WORK/first.png" "$E2E_WORK/again.png"
 e2e_click_in "$win" 97 54 # TUE

@@ -358,19 +358,33 @@ TEST_F(TrayIconTest, EventsCarryTheCursorPositionAndOnlyTheirOwnIcon) {
 
 // The Qt backend: how activations of a QSystemTrayIcon become mouse messages.
 TEST(QtNotifyAreaTest, ActivationsBecomeMouseMessages) {
+    using T = QSystemTrayIcon::ActivationReason;
+    using H = QtNotifyArea::Host;
+    constexpr int Down = NotifyArea::LButtonDown, Up = NotifyArea::LButtonUp, Dbl = NotifyArea::LButtonDblClk;
     const struct {
-        std::vector<QSystemTrayIcon::ActivationReason> reasons;
+        const char* what;
+        H host;
+        std::vector<T> reasons;
         std::vector<int> messages;
     } cases[] = {
-        {{QSystemTrayIcon::Trigger}, {NotifyArea::LButtonDown, NotifyArea::LButtonUp}},
-        {{QSystemTrayIcon::DoubleClick},
-         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk}},
-        // X11 reports a double click as Trigger then DoubleClick: one down, one up, one double-click.
-        {{QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick},
-         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk}},
-        {{QSystemTrayIcon::Context}, {NotifyArea::RButtonDown, NotifyArea::RButtonUp}},
-        {{QSystemTrayIcon::MiddleClick}, {NotifyArea::MButtonDown, NotifyArea::MButtonUp}},
-        {{QSystemTrayIcon::Unknown}, {}},
+        {"an XEmbed click", H::PassesClicks, {T::Trigger}, {Down, Up}},
+        {"an XEmbed double click: one down, one up, one double click",
+         H::PassesClicks,
+         {T::Trigger, T::DoubleClick},
+         {Down, Up, Dbl}},
+        {"a lone DoubleClick", H::PassesClicks, {T::DoubleClick}, {Down, Up, Dbl}},
+        {"two quick XEmbed clicks without a DoubleClick are two clicks",
+         H::PassesClicks,
+         {T::Trigger, T::Trigger},
+         {Down, Up, Down, Up}},
+        {"one activation of a StatusNotifierItem host", H::OwnGesture, {T::Trigger}, {Down, Up, Dbl}},
+        {"each activation of such a host",
+         H::OwnGesture,
+         {T::Trigger, T::Trigger},
+         {Down, Up, Dbl, Down, Up, Dbl}},
+        {"context", H::PassesClicks, {T::Context}, {NotifyArea::RButtonDown, NotifyArea::RButtonUp}},
+        {"middle", H::OwnGesture, {T::MiddleClick}, {NotifyArea::MButtonDown, NotifyArea::MButtonUp}},
+        {"unknown", H::OwnGesture, {T::Unknown}, {}},
     };
     for (const auto& c : cases) {
         QtNotifyArea area;
@@ -380,51 +394,9 @@ TEST(QtNotifyAreaTest, ActivationsBecomeMouseMessages) {
             got.push_back(message);
         });
         for (auto r : c.reasons)
-            area.activate(7, r);
-        EXPECT_EQ(got, c.messages) << "first reason " << c.reasons.front();
-    }
-}
-
-// A StatusNotifierItem host reports only single activations: the second of two that come
-// within the double-click time is the double click.
-TEST(QtNotifyAreaTest, TwoQuickTriggersAreADoubleClick) {
-    using T = QSystemTrayIcon::ActivationReason;
-    const int savedInterval = QApplication::doubleClickInterval();
-    const struct {
-        const char* what;
-        int interval;
-        std::vector<T> reasons;
-        std::vector<int> messages;
-    } cases[] = {
-        {"quick",
-         60000,
-         {T::Trigger, T::Trigger},
-         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk}},
-        {"a third is a new click",
-         60000,
-         {T::Trigger, T::Trigger, T::Trigger},
-         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk, NotifyArea::LButtonDown,
-          NotifyArea::LButtonUp}},
-        {"X11's own double click is not doubled",
-         60000,
-         {T::Trigger, T::DoubleClick, T::Trigger},
-         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDblClk, NotifyArea::LButtonDown,
-          NotifyArea::LButtonUp}},
-        {"slow",
-         0,
-         {T::Trigger, T::Trigger},
-         {NotifyArea::LButtonDown, NotifyArea::LButtonUp, NotifyArea::LButtonDown, NotifyArea::LButtonUp}},
-    };
-    for (const auto& c : cases) {
-        QApplication::setDoubleClickInterval(c.interval);
-        QtNotifyArea area;
-        std::vector<int> got;
-        QObject::connect(&area, &NotifyArea::mouseMessage, [&](int, int message) { got.push_back(message); });
-        for (auto r : c.reasons)
-            area.activate(7, r);
+            area.activate(7, r, c.host);
         EXPECT_EQ(got, c.messages) << c.what;
     }
-    QApplication::setDoubleClickInterval(savedInterval);
 }
 
 TEST(QtNotifyAreaTest, WithoutAnAreaNothingCanBeAdded) {
