@@ -27,6 +27,8 @@ void ScheduleList::setCell(int row, int column, const QByteArray& text) {
     m_cells[static_cast<std::size_t>(row * m_columns + column)] = text;
     const QModelIndex at = index(row, column);
     Q_EMIT dataChanged(at, at);
+    if (row == 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void ScheduleList::moveRows(const std::array<int, DataRows>& newOrder) {
@@ -74,6 +76,15 @@ QVariant ScheduleList::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+QVariant ScheduleList::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < m_columns ? QVariant(Cp932::decodeLossy(cell(0, section)))
+                                                   : QVariant();
+    return section >= 1 && section < GridRows ? QVariant(QString::number(section)) : QVariant();
 }
 
 Schedule::Schedule() {

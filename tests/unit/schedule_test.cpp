@@ -88,9 +88,19 @@ TEST(ScheduleListModel, CellsHoldBytesAndTheViewSeesEveryChange) {
     EXPECT_EQ(list.data(list.index(3, 4)).toString(), QString::fromUtf8("番\xEF\xBF\xBD"));
     EXPECT_EQ(list.data(list.index(3, 4), Qt::UserRole).toByteArray(), bad);
 
+    int headerChanges = 0;
+    QObject::connect(&list, &QAbstractItemModel::headerDataChanged, [&] { ++headerChanges; });
     list.writeHeader();
     EXPECT_EQ(list.data(list.index(0, 4)).toString(), QString::fromUtf8("番組タイトル"));
     EXPECT_EQ(list.cell(0, 0), Cp932::fromUtf8Literal("日"));
+    // The captions name the columns (what a screen reader says), the numbers 1..10 the rows.
+    EXPECT_EQ(headerChanges, 6);
+    EXPECT_EQ(list.headerData(4, Qt::Horizontal).toString(), QString::fromUtf8("番組タイトル"));
+    EXPECT_EQ(list.headerData(5, Qt::Horizontal).toString(), QString::fromUtf8("ＣＨ"));
+    EXPECT_EQ(list.headerData(1, Qt::Vertical).toString(), QStringLiteral("1"));
+    EXPECT_EQ(list.headerData(10, Qt::Vertical).toString(), QStringLiteral("10"));
+    EXPECT_FALSE(list.headerData(0, Qt::Vertical).isValid());
+    EXPECT_FALSE(list.headerData(6, Qt::Horizontal).isValid());
 }
 
 TEST(ScheduleListModel, MovingRowsMovesWholeRowsAndLeavesTheHeader) {
