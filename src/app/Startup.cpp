@@ -76,7 +76,9 @@ int runTivoket(int argc, char** argv) {
         !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    const QByteArray sessionAddress = SessionWatch::keepToolkitOutOfSession();
     TivoketApplication app(argc, argv);
+    SessionWatch::giveBackSessionAddress(sessionAddress);
     QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TIVOKET_SHORT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(TIVOKET_APP_ID));
@@ -114,18 +116,20 @@ int runTivoket(int argc, char** argv) {
             return !forms.Form1 || forms.Form1->commitSession(mayShowError);
         },
         [&forms, &terminated, &terminateCode] {
-            if (forms.Form1 && forms.Form1->hasEnded())
-                return false; // our own quit, after the main window ended
+            if (terminated || (forms.Form1 && forms.Form1->hasEnded()))
+                return;
             terminated = true;
             if (forms.Form1)
                 terminateCode = forms.Form1->endSession();
             QCoreApplication::exit(terminateCode);
-            return true;
         },
-        [&forms, &terminated, &terminateCode] {
+        [&forms, &terminated, &terminateCode, &session] {
             terminated = true;
+            // After the save for the session's end a signal (the session's own end of its
+            // processes) writes only what changed since.
             if (forms.Form1)
-                terminateCode = forms.Form1->terminate();
+                terminateCode =
+                    session.sessionEnding() ? forms.Form1->endSession() : forms.Form1->terminate();
             // exit(), not quit(): quit() does nothing outside exec(), as in a modal box
             // shown while the windows are created; exit() ends every running loop.
             QCoreApplication::exit(terminateCode);

@@ -1,15 +1,27 @@
 // The signal handlers only write the signal number to a pipe (async-signal-safe); the
-// event loop reads it and does the real work on the user-interface thread.
+// event loop reads it and does the real work on the user-interface thread. The session is
+// joined here rather than by the toolkit, whose client cannot tell a checkpoint from the
+// session's end, passes a local checkpoint on as nothing to save, and leaves a lost
+// connection to libICE's default handler, which ends the process.
 #include "desktop/SessionWatch.h"
 
-#include <QEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
-#include <QSessionManager>
 #include <QSocketNotifier>
+#include <QStringList>
+#include <QTimer>
+
+#include <X11/ICE/ICElib.h>
+#include <X11/SM/SMlib.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -26,17 +38,76 @@ extern "C" void onTerminationSignal(int signo) {
     errno = savedErrno;
 }
 
+// libICE's and libSM's default handlers end the process; a broken session connection is
+// only reported here and noticed when the next read of it fails.
+extern "C" void onIceIOError(IceConn) {}
+extern "C" void onIceError(IceConn, Bool, int minor, unsigned long, int errorClass, int, IcePointer) {
+    std::fprintf(stderr, "tivoket: session manager connection error %d (message %d)\n", errorClass, minor);
+}
+extern "C" void onSmcError(SmcConn, Bool, int minor, unsigned long, int errorClass, int, SmPointer) {
+    std::fprintf(stderr, "tivoket: session manager protocol error %d (message %d)\n", errorClass, minor);
+}
+
+void setSmProperty(SmcConn smc, const char* name, const char* type, const QList<QByteArray>& values) {
+    QList<SmPropValue> vals;
+    for (const QByteArray& v : values)
+        vals.append(SmPropValue{static_cast<int>(v.size()), const_cast<char*>(v.constData())});
+    SmProp prop{const_cast<char*>(name), const_cast<char*>(type), static_cast<int>(vals.size()), vals.data()};
+    SmProp* props[] = {&prop};
+    SmcSetProperties(smc, 1, props);
+}
+
 } // namespace
+
+// The callbacks of libSM, on the user-interface thread inside IceProcessMessages.
+struct SessionWatch::Xsmp {
+    static SessionWatch* watch(SmPointer data) { return static_cast<SessionWatch*>(data); }
+
+    static void saveYourself(SmcConn, SmPointer data, int saveType, Bool shutdown, int interactStyle, Bool) {
+        watch(data)->onSaveYourself(saveType, shutdown != False, interactStyle);
+    }
+    static void die(SmcConn, SmPointer data) {
+        SessionWatch* w = watch(data);
+        if (w->m_interactWait)
+            w->m_interactWait->quit();
+        if (w->m_died)
+            return;
+        w->m_died = true;
+        // After the message handling: the connection is closed there, outside libICE's reading.
+        QTimer::singleShot(0, w, [w] {
+            w->closeSession();
+            w->m_die();
+        });
+    }
+    static void saveComplete(SmcConn, SmPointer) {}
+    static void shutdownCancelled(SmcConn, SmPointer data) {
+        SessionWatch* w = watch(data);
+        w->m_ending = false;
+        if (w->m_interactWait)
+            w->m_interactWait->quit();
+    }
+    static void interact(SmcConn, SmPointer data) {
+        SessionWatch* w = watch(data);
+        w->m_interacting = true;
+        if (w->m_interactWait)
+            w->m_interactWait->quit();
+    }
+};
+
+QByteArray SessionWatch::keepToolkitOutOfSession() {
+    const QByteArray address = qgetenv("SESSION_MANAGER");
+    qunsetenv("SESSION_MANAGER");
+    return address;
+}
+
+void SessionWatch::giveBackSessionAddress(const QByteArray& address) {
+    if (!address.isEmpty())
+        qputenv("SESSION_MANAGER", address);
+}
 
 SessionWatch::SessionWatch(Commit commit, Die die, Terminate terminate, QObject* parent)
     : QObject(parent), m_commit(std::move(commit)), m_die(std::move(die)), m_terminate(std::move(terminate)) {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::commitDataRequest, this, &SessionWatch::commitData);
-        // The session manager's "die" reaches the program only as a quit event sent to the
-        // application, which would otherwise close the windows one by one (and the main
-        // window answers a close with the exit question).
-        app->installEventFilter(this);
-    }
+    openSession();
 
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
@@ -59,6 +130,7 @@ SessionWatch::SessionWatch(Commit commit, Die die, Terminate terminate, QObject*
 }
 
 SessionWatch::~SessionWatch() {
+    closeSession();
     if (g_pipe[0] < 0)
         return;
     ::sigaction(SIGTERM, &g_oldTerm, nullptr);
@@ -70,18 +142,134 @@ SessionWatch::~SessionWatch() {
     g_pipe[0] = g_pipe[1] = -1;
 }
 
-void SessionWatch::commitData(QSessionManager& manager) {
-    // Saving is all: the program ends only when the session manager says so afterwards. A
-    // failed save asks to cancel, which the manager heeds only when the session is ending.
-    const bool saved = m_commit([&manager] { return manager.allowsErrorInteraction(); });
-    if (!saved)
-        manager.cancel();
+void SessionWatch::openSession() {
+    IceSetIOErrorHandler(onIceIOError);
+    IceSetErrorHandler(onIceError);
+    SmcSetErrorHandler(onSmcError);
+    if (qEnvironmentVariableIsEmpty("SESSION_MANAGER"))
+        return;
+
+    SmcCallbacks callbacks{};
+    callbacks.save_yourself.callback = &Xsmp::saveYourself;
+    callbacks.save_yourself.client_data = this;
+    callbacks.die.callback = &Xsmp::die;
+    callbacks.die.client_data = this;
+    callbacks.save_complete.callback = &Xsmp::saveComplete;
+    callbacks.save_complete.client_data = this;
+    callbacks.shutdown_cancelled.callback = &Xsmp::shutdownCancelled;
+    callbacks.shutdown_cancelled.client_data = this;
+
+    // A session that restarted the program names the client it was (-session, read by Qt).
+    const QByteArray previousId = qApp->sessionId().toLatin1();
+    char* clientId = nullptr;
+    char error[256] = {};
+    SmcConn smc = SmcOpenConnection(
+        nullptr, nullptr, SmProtoMajor, SmProtoMinor,
+        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask,
+        &callbacks, previousId.isEmpty() ? nullptr : previousId.constData(), &clientId, sizeof error, error);
+    if (!smc) {
+        std::fprintf(stderr, "tivoket: no session manager (%s)\n", error);
+        return;
+    }
+    m_smc = smc;
+    const QByteArray id(clientId ? clientId : "");
+    std::free(clientId);
+
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    setSmProperty(smc, SmProgram, SmARRAY8, {program});
+    setSmProperty(smc, SmCloneCommand, SmLISTofARRAY8, {program});
+    setSmProperty(smc, SmRestartCommand, SmLISTofARRAY8, {program, "-session", id});
+    if (const passwd* user = ::getpwuid(::geteuid()))
+        setSmProperty(smc, SmUserID, SmARRAY8, {QByteArray(user->pw_name)});
+    const char hint = SmRestartIfRunning;
+    setSmProperty(smc, SmRestartStyleHint, SmCARD8, {QByteArray(&hint, 1)});
+
+    m_smNotifier =
+        new QSocketNotifier(IceConnectionNumber(SmcGetIceConnection(smc)), QSocketNotifier::Read, this);
+    connect(m_smNotifier, &QSocketNotifier::activated, this, &SessionWatch::onSessionMessages);
 }
 
-bool SessionWatch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && m_die)
-        return m_die();
-    return QObject::eventFilter(watched, event);
+void SessionWatch::closeSession() {
+    if (m_smNotifier) {
+        // Later: this may run inside the notifier's own signal.
+        m_smNotifier->setEnabled(false);
+        m_smNotifier->deleteLater();
+        m_smNotifier = nullptr;
+    }
+    if (m_smc)
+        SmcCloseConnection(static_cast<SmcConn>(m_smc), 0, nullptr);
+    m_smc = nullptr;
+}
+
+void SessionWatch::onSessionMessages() {
+    if (!m_smc)
+        return;
+    if (IceProcessMessages(SmcGetIceConnection(static_cast<SmcConn>(m_smc)), nullptr, nullptr) ==
+        IceProcessMessagesIOError)
+        onSessionLost();
+}
+
+void SessionWatch::onSaveYourself(int saveType, bool shutdown, int interactStyle) {
+    auto* smc = static_cast<SmcConn>(m_smc);
+    // A manager asks a client that has just joined for a local save; the program has only just
+    // read its file, and writing it at every login would be a write nobody asked for.
+    const bool joining =
+        m_firstRequest && saveType == SmSaveLocal && !shutdown && interactStyle == SmInteractStyleNone;
+    m_firstRequest = false;
+    bool saved = true;
+    // Some managers ask again within one end of the session; the end saves once.
+    if (!joining && !(shutdown && m_ending)) {
+        m_interactStyle = interactStyle;
+        m_interacting = false;
+        // No session message is read while the save runs, except when asking to show an error.
+        if (m_smNotifier)
+            m_smNotifier->setEnabled(false);
+        saved = m_commit([this] { return askToShowError(); });
+        if (m_smNotifier)
+            m_smNotifier->setEnabled(true);
+        if (!m_smc)
+            return; // lost while the error was shown
+        if (saved && shutdown)
+            m_ending = true;
+        if (m_interacting) {
+            // A failed save at the end of the session asks to cancel it.
+            SmcInteractDone(smc, shutdown && !saved);
+            m_interacting = false;
+        }
+    }
+    SmcSaveYourselfDone(smc, saved);
+}
+
+bool SessionWatch::askToShowError() {
+    if (m_interacting)
+        return true;
+    if (!m_smc || (m_interactStyle != SmInteractStyleAny && m_interactStyle != SmInteractStyleErrors))
+        return false;
+    if (!SmcInteractRequest(static_cast<SmcConn>(m_smc), SmDialogError, &Xsmp::interact, this))
+        return false;
+    QEventLoop wait;
+    m_interactWait = &wait;
+    if (m_smNotifier)
+        m_smNotifier->setEnabled(true);
+    wait.exec();
+    if (m_smNotifier)
+        m_smNotifier->setEnabled(false);
+    m_interactWait = nullptr;
+    return m_interacting;
+}
+
+void SessionWatch::onSessionLost() {
+    closeSession();
+    if (m_interactWait)
+        m_interactWait->quit();
+    if (m_ending && !m_died) {
+        // The manager went away after the session's end was saved: the session is over.
+        m_died = true;
+        std::fprintf(stderr, "tivoket: the session manager went away during the end of the session\n");
+        QTimer::singleShot(0, this, [this] { m_die(); });
+        return;
+    }
+    std::fprintf(stderr, "tivoket: the connection to the session manager was lost; running on\n");
 }
 
 void SessionWatch::onSignalPipe() {

@@ -1,42 +1,64 @@
-// Watches for the end of the desktop session: the session manager's requests (save now, end
-// now) and the termination signals SIGTERM, SIGHUP and SIGINT.
+// Watches for the end of the desktop session: the session manager's requests over XSMP (save
+// now, end now) and the termination signals SIGTERM, SIGHUP and SIGINT.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <functional>
 
-class QSessionManager;
+class QEventLoop;
 class QSocketNotifier;
 
 class SessionWatch : public QObject {
     Q_OBJECT
 public:
-    // Asked when the session manager wants the data saved: at a checkpoint of a session that
-    // goes on as well as before its end, which the request does not tell apart. Returns
-    // whether the save succeeded; mayShowError() asks the session manager for leave to show
-    // an error to the user now.
+    // Asked when the session manager wants the data saved: at a checkpoint of either kind
+    // (global or local) and before the session's end. Returns whether the save succeeded;
+    // mayShowError() asks the session manager for leave to show an error to the user now.
     using Commit = std::function<bool(const std::function<bool()>& mayShowError)>;
-    // Called when the session manager tells the program to end (the session is over). Returns
-    // false to let the request go on to the toolkit, when the program is ending already.
-    using Die = std::function<bool()>;
+    // Called once when the session is over: the session manager says so, or goes away after
+    // the save for the session's end.
+    using Die = std::function<void()>;
     // Called on SIGTERM, SIGHUP or SIGINT; the program ends afterwards whatever happens in it.
     using Terminate = std::function<void()>;
 
-    // Only one watch may exist at a time: it owns the process's handlers of the three signals.
+    // The toolkit would join the session itself while the application is made, under libICE's
+    // default handling of a lost connection (which ends the process). Call before making the
+    // application; give the address back right after it, for the programs started later.
+    static QByteArray keepToolkitOutOfSession();
+    static void giveBackSessionAddress(const QByteArray& address);
+
+    // Only one watch may exist at a time: it owns the process's handlers of the three signals
+    // and of libICE's errors. Joins the session of SESSION_MANAGER, when there is one.
     SessionWatch(Commit commit, Die die, Terminate terminate, QObject* parent = nullptr);
     ~SessionWatch() override;
 
-    // What the commit-data request does, for a manager given by the caller.
-    void commitData(QSessionManager& manager);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool connected() const { return m_smc != nullptr; }
+    // From a successful save for the session's end until the session manager cancels the end.
+    bool sessionEnding() const { return m_ending; }
 
 private:
+    struct Xsmp;
+
+    void openSession();
+    void closeSession();
+    void onSessionMessages();
+    void onSaveYourself(int saveType, bool shutdown, int interactStyle);
+    bool askToShowError();
+    void onSessionLost();
     void onSignalPipe();
 
     Commit m_commit;
     Die m_die;
     Terminate m_terminate;
     QSocketNotifier* m_notifier = nullptr;
+
+    void* m_smc = nullptr; // SmcConn
+    QSocketNotifier* m_smNotifier = nullptr;
+    bool m_firstRequest = true;
+    bool m_ending = false;
+    bool m_died = false;
+    int m_interactStyle = 0;
+    bool m_interacting = false;
+    QEventLoop* m_interactWait = nullptr;
 };

@@ -53,7 +53,11 @@ watch_writes() {
     e2e_own $!
     sleep 0.5 # inotifywait has no "ready" signal; its watch is set well within this
 }
-writes_of() { grep -cx "$(basename "$1")" "$1.watch" 2>/dev/null || echo 0; }
+writes_of() {
+    local n
+    n=$(grep -cx "$(basename "$1")" "$1.watch" 2>/dev/null)
+    echo "${n:-0}"
+}
 
 # --- 1. The session ends on xsm's SIGTERM: a fast shutdown that asks for no commit ---------
 xsm_start term
@@ -82,12 +86,18 @@ e2e_wait_for 15 has_icon || e2e_fail "no icon under xsm"
 
 # save_dialog TITLE NAME: in xsm's save dialog (save type Both and interaction Any are its
 # defaults), a new session name, then the dialog's own Checkpoint or Shutdown button.
+# LOCAL=1 picks the save type Local and the interaction None instead (what Plasma asks at
+# its checkpoint).
 save_dialog() {
     local dialog
     dialog=$(e2e_wait_window "$1" 10) || e2e_fail "no $1 dialog of xsm"
     e2e_click_in "$dialog" 200 18
     xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
     xdotool type --delay 30 "$2"
+    if [[ ${LOCAL:-} == 1 ]]; then
+        e2e_click_in "$dialog" 150 62 # Save Type: Local
+        e2e_click_in "$dialog" 149 91 # Interact Style: None
+    fi
     e2e_shot "$1-$2"
     e2e_click_in "$dialog" 60 139
 }
@@ -130,4 +140,56 @@ e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 e2e_check "... without the exit question" no_message_box 情報
 e2e_check "... saving all keys" test "$(keys_in "$app.INI")" -eq 482
 e2e_check "... once" test "$(writes_of "$app.INI")" -eq 1
+
+# CPU time (user + system, in clock ticks) the process has used so far.
+cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# --- 3. A local checkpoint; then the manager dies: the program runs on, and ends as it should
+xsm_start killed
+app=$(e2e_install_app killed)
+e2e_write_ini "$app" $'[TUE]\n3-ti=News\n'
+e2e_run_app "$app"
+e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window under xsm"
+e2e_wait_for 15 has_icon || e2e_fail "no icon under xsm"
+LOCAL=1 checkpoint local
+e2e_wait_for 10 xsm_idle || e2e_fail "the local checkpoint does not end"
+e2e_check "a local checkpoint saves the settings file" e2e_wait_for 10 eval '(( $(keys_in "$app.INI") == 482 ))'
+e2e_check "... and the program runs on" eval '! e2e_wait_for 3 e2e_gone '"$APP_PID"
+watch_writes "$app.INI"
+kill -KILL "$XSM_PID"
+e2e_check "with its session manager killed the program runs on" eval '! e2e_wait_for 5 e2e_gone '"$APP_PID"
+before=$(cpu_of "$APP_PID")
+sleep 2
+e2e_check "... idle, not spinning on the broken connection" test $(($(cpu_of "$APP_PID") - before)) -lt 50
+e2e_check "... with its window" e2e_has_window "$MAIN"
+e2e_check "... having written nothing" test "$(writes_of "$app.INI")" -eq 0
+kill -TERM "$APP_PID"
+e2e_check "a SIGTERM then still ends it" e2e_wait_exit "$APP_PID" 15
+e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
+e2e_check "... saving once" test "$(writes_of "$app.INI")" -eq 1
+
+# --- 4. The manager closes the connection right after the save for the session's end -----
+# (as GNOME's does): a second client that never answers keeps xsm from sending its "die";
+# xsm is killed once the program's save is in.
+[[ -x ${E2E_STALLED_CLIENT:-} ]] || e2e_fail "E2E_STALLED_CLIENT does not name the stalled session client"
+xsm_start closed
+"$E2E_STALLED_CLIENT" >"$E2E_WORK/stalled.log" 2>&1 &
+e2e_own $!
+e2e_wait_for 10 test -s "$E2E_WORK/stalled.log" || e2e_fail "the stalled client did not join"
+app=$(e2e_install_app closed)
+e2e_write_ini "$app" $'[TUE]\n3-ti=News\n'
+e2e_run_app "$app"
+e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window under xsm"
+e2e_wait_for 15 has_icon || e2e_fail "no icon under xsm"
+watch_writes "$app.INI"
+kill -TERM "$XSM_PID" # xsm's own end of the session
+e2e_check "the end of the session saves" e2e_wait_for 15 eval '(( $(writes_of "$app.INI") >= 1 ))'
+e2e_check "... and the program waits for the manager's word" eval '! e2e_gone '"$APP_PID"
+kill -KILL "$XSM_PID"
+e2e_check "the manager gone after that save ends the program" e2e_wait_exit "$APP_PID" 15
+e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
+e2e_check "... having saved once" test "$(writes_of "$app.INI")" -eq 1
+e2e_check "... all keys" test "$(keys_in "$app.INI")" -eq 482
+e2e_check "... without the exit question" no_message_box 情報
+e2e_check "... leaving no lock behind" eval '! ls "$XDG_RUNTIME_DIR"/tivoket*.lock 2>/dev/null | grep -q .'
 e2e_finish

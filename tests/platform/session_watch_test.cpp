@@ -40,25 +40,6 @@ TEST(SessionWatchTest, TwoSignalsBeforeTheLoopRunsEndOnce) {
     EXPECT_EQ(ends, 1);
 }
 
-// The session manager's "die" arrives as a quit event sent to the application.
-TEST(SessionWatchTest, TheApplicationsQuitEventGoesToTheDieHandler) {
-    int dies = 0;
-    int ends = 0;
-    SessionWatch watch([](const std::function<bool()>&) { return true; }, [&] { return ++dies, true; },
-                       [&] { ++ends; });
-    QObject other;
-    QEvent quitOther(QEvent::Quit);
-    QCoreApplication::sendEvent(&other, &quitOther);
-    QEvent close(QEvent::Close);
-    QCoreApplication::sendEvent(QCoreApplication::instance(), &close);
-    EXPECT_EQ(dies, 0) << "only a quit of the application itself";
-
-    QEvent quit(QEvent::Quit);
-    EXPECT_TRUE(QCoreApplication::sendEvent(QCoreApplication::instance(), &quit)) << "taken by the handler";
-    EXPECT_EQ(dies, 1);
-    EXPECT_EQ(ends, 0);
-}
-
 TEST(SessionWatchTest, GivesTheHandlersBackWhenDestroyed) {
     const sighandler_t before = currentHandler(SIGTERM);
     {
