@@ -93,7 +93,9 @@ int runTivoket(int argc, char** argv) {
 
     SettingsFile settings(settingsPathForThisProcess());
     // Under the lock, so no other instance is writing; before the first window reads the file.
-    settings.finishInterruptedSave();
+    const SettingsFile::InterruptedSave interrupted = settings.finishInterruptedSave();
+    for (const QString& problem : interrupted.problems)
+        std::fprintf(stderr, "tivoket: %s\n", problem.toLocal8Bit().constData());
     SystemClock clock;
     CanberraSound sound;
     DesktopShell shell;
@@ -105,6 +107,9 @@ int runTivoket(int argc, char** argv) {
     installHelpKey(app, help);
     TivoketApplication::setErrorHandler(
         [&dialogs](const QString& message) { dialogs.error(nullptr, message); });
+    // The file was changed after a cut save: the user learns where that save's content went.
+    if (!interrupted.rescueCopy.isEmpty())
+        dialogs.information(nullptr, SettingsFile::staleJournalMessage(settings.path(), interrupted.rescueCopy));
 
     // Watching from before the first window on, so that a SIGTERM during start-up waits in
     // the pipe for the loop instead of killing the program unsaved.

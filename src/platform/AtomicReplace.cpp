@@ -3,6 +3,7 @@
 
 #include "platform/DurableWrite.h"
 #include "platform/Journal.h"
+#include "platform/Ownership.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,10 +19,13 @@ Target resolve(const QByteArray& path) {
     for (int hops = 0; hops <= 40; ++hops) {
         if (::lstat(t.path.constData(), &t.st) != 0) {
             t.error = errno;
+            // A file yet to be made: its folder must be fit for it, unless it is yet to be made too.
+            t.sharedFolder = Ownership::othersMayWriteFolder(folderOf(t.path).constData(), true);
             return t;
         }
         if (!S_ISLNK(t.st.st_mode)) {
             t.exists = true;
+            t.sharedFolder = Ownership::othersMayWriteFolder(folderOf(t.path).constData(), false);
             return t;
         }
         if (t.st.st_uid != ::geteuid() && t.st.st_uid != 0) {
@@ -43,12 +47,12 @@ Target resolve(const QByteArray& path) {
 }
 
 bool mayWrite(const Target& target) {
-    return target.exists && !target.foreignLink && S_ISREG(target.st.st_mode) &&
+    return target.exists && target.trusted() && S_ISREG(target.st.st_mode) &&
            (target.st.st_mode & 0222) != 0 && ::access(target.path.constData(), W_OK) == 0;
 }
 
 bool replace(const Target& target, const QByteArray& content, const QByteArray& oldContent) {
-    if (target.foreignLink)
+    if (!target.trusted())
         return false;
     const QByteArray folder = folderOf(target.path);
     const QByteArray base = baseOf(target.path);

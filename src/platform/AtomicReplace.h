@@ -8,14 +8,20 @@
 
 namespace AtomicFile {
 
-// The file a write goes to. A symbolic link is followed (so that it stays a link) only when it
-// belongs to this user or to root; a link planted by anyone else is not followed at all.
+// The file that reads and writes go to. A symbolic link is followed (so that it stays a link)
+// only when it belongs to this user or to root; a link planted by anyone else is not followed
+// at all. A file in a folder that others may write (Ownership) is not used either: someone
+// else could have put it there.
 struct Target {
     QByteArray path;   // the file itself, at the end of any links
     struct stat st {}; // its status when it exists
     bool exists = false;
-    int error = 0;            // errno of the failed look-up when it does not exist (ENOENT: missing)
-    bool foreignLink = false; // a link of another user stands in the way: nothing may be written
+    int error = 0;             // errno of the failed look-up when it does not exist (ENOENT: missing)
+    bool foreignLink = false;  // a link of another user stands in the way
+    bool sharedFolder = false; // the file's folder may be written by others
+
+    // Whether the file may be read or written at all.
+    bool trusted() const { return !foreignLink && !sharedFolder; }
 };
 Target resolve(const QByteArray& path);
 

@@ -186,29 +186,85 @@ Str<char16_t> unitsOf(const QByteArray& cp932) {
                          static_cast<std::size_t>(text.size()));
 }
 
-bool isUtf16(const QByteArray& file) {
-    return file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE';
+// What a file's first bytes say of its encoding. A byte order mark names a Unicode encoding;
+// anything else is the program's own CP932.
+enum class Encoding {
+    Cp932,
+    Utf16Le, // FF FE, saved as "Unicode" by Windows editors
+    Utf16Be, // FE FF, "Unicode big endian"
+    Utf8,    // EF BB BF, "UTF-8" with its mark, as Windows Notepad saves it
+    Other,   // UTF-32 of either order: neither read nor written
+};
+
+Encoding encodingOf(const QByteArray& file) {
+    const auto startsWith = [&file](const char* mark, qsizetype size) {
+        return file.size() >= size && std::memcmp(file.constData(), mark, static_cast<std::size_t>(size)) == 0;
+    };
+    if (startsWith("\xFF\xFE\0\0", 4) || startsWith("\0\0\xFE\xFF", 4))
+        return Encoding::Other;
+    if (startsWith("\xFF\xFE", 2))
+        return Encoding::Utf16Le;
+    if (startsWith("\xFE\xFF", 2))
+        return Encoding::Utf16Be;
+    if (startsWith("\xEF\xBB\xBF", 3))
+        return Encoding::Utf8;
+    return Encoding::Cp932;
 }
 
-// The units after the BOM; a lone byte at the end (a cut file) is kept aside in tail.
-Str<char16_t> utf16Units(const QByteArray& file, QByteArray& tail) {
-    const qsizetype count = (file.size() - 2) / 2;
-    Str<char16_t> units(static_cast<std::size_t>(count), u'\0');
-    const auto* b = reinterpret_cast<const unsigned char*>(file.constData()) + 2;
-    for (qsizetype i = 0; i < count; ++i)
-        units[static_cast<std::size_t>(i)] = static_cast<char16_t>(b[2 * i] | (b[2 * i + 1] << 8));
-    tail = file.sliced(2 + 2 * count);
-    return units;
+// A Unicode file's text after its mark, as UTF-16 units. tail: a lone byte at the end of a
+// UTF-16 file (a cut file), kept aside. exact: the units give back the very bytes (false for
+// UTF-8 that is not valid, whose bad bytes read as U+FFFD).
+struct Decoded {
+    Str<char16_t> units;
+    QByteArray tail;
+    bool exact = true;
+};
+
+Decoded decodeFile(const QByteArray& file, Encoding encoding) {
+    Decoded d;
+    switch (encoding) {
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        const int low = encoding == Encoding::Utf16Le ? 0 : 1;
+        const qsizetype count = (file.size() - 2) / 2;
+        d.units.assign(static_cast<std::size_t>(count), u'\0');
+        const auto* b = reinterpret_cast<const unsigned char*>(file.constData()) + 2;
+        for (qsizetype i = 0; i < count; ++i)
+            d.units[static_cast<std::size_t>(i)] =
+                static_cast<char16_t>(b[2 * i + low] | (b[2 * i + 1 - low] << 8));
+        d.tail = file.sliced(2 + 2 * count);
+        break;
+    }
+    case Encoding::Utf8: {
+        const QByteArrayView body = QByteArrayView(file).sliced(3);
+        const QString text = QString::fromUtf8(body);
+        d.units.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+        d.exact = text.toUtf8() == body;
+        break;
+    }
+    case Encoding::Cp932:
+    case Encoding::Other:
+        d.exact = encoding == Encoding::Cp932;
+        break;
+    }
+    return d;
 }
 
-QByteArray utf16File(Sv<char16_t> units, const QByteArray& tail) {
+// The file of those units in the encoding, with its mark.
+QByteArray encodeFile(Sv<char16_t> units, const QByteArray& tail, Encoding encoding) {
+    if (encoding == Encoding::Utf8) {
+        const QString text(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+        return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+    }
+    const int low = encoding == Encoding::Utf16Le ? 0 : 1;
     QByteArray out(2 + 2 * static_cast<qsizetype>(units.size()) + tail.size(), Qt::Uninitialized);
-    out[0] = '\xFF';
-    out[1] = '\xFE';
+    out[low] = '\xFF';
+    out[1 - low] = '\xFE';
     char* o = out.data() + 2;
     for (const char16_t u : units) {
-        *o++ = static_cast<char>(u & 0xFF);
-        *o++ = static_cast<char>(u >> 8);
+        o[low] = static_cast<char>(u & 0xFF);
+        o[1 - low] = static_cast<char>(u >> 8);
+        o += 2;
     }
     std::copy(tail.cbegin(), tail.cend(), o);
     return out;
@@ -537,17 +593,17 @@ struct Snapshot::Impl {
     QByteArray bytes;
     Str<char16_t> units;
     std::optional<Index<char>> cp932;
-    std::optional<Index<char16_t>> utf16;
+    std::optional<Index<char16_t>> unicode;
 };
 
 Snapshot::Snapshot() : Snapshot(QByteArray()) {}
 
 Snapshot::Snapshot(QByteArray fileBytes) : m_impl(std::make_unique<Impl>()) {
     m_impl->bytes = std::move(fileBytes);
-    if (isUtf16(m_impl->bytes)) {
-        QByteArray tail;
-        m_impl->units = utf16Units(m_impl->bytes, tail);
-        m_impl->utf16.emplace(Sv<char16_t>(m_impl->units));
+    const Encoding encoding = encodingOf(m_impl->bytes);
+    if (encoding != Encoding::Cp932) {
+        m_impl->units = decodeFile(m_impl->bytes, encoding).units;
+        m_impl->unicode.emplace(Sv<char16_t>(m_impl->units));
     } else {
         m_impl->cp932.emplace(
             Sv<char>(m_impl->bytes.constData(), static_cast<std::size_t>(m_impl->bytes.size())));
@@ -560,10 +616,10 @@ Snapshot& Snapshot::operator=(Snapshot&&) noexcept = default;
 
 std::optional<QByteArray> Snapshot::read(const QByteArray& section,
                                                       const QByteArray& key) const {
-    if (m_impl->utf16) {
+    if (m_impl->unicode) {
         const Str<char16_t> s = unitsOf(section);
         const Str<char16_t> k = unitsOf(key);
-        return readIndexed<char16_t>(*m_impl->utf16, s, k);
+        return readIndexed<char16_t>(*m_impl->unicode, s, k);
     }
     return readIndexed<char>(*m_impl->cp932,
                              Sv<char>(section.constData(), static_cast<std::size_t>(section.size())),
@@ -572,9 +628,8 @@ std::optional<QByteArray> Snapshot::read(const QByteArray& section,
 
 std::optional<QByteArray> readFrom(const QByteArray& content, const QByteArray& section,
                                     const QByteArray& key) {
-    if (isUtf16(content)) {
-        QByteArray tail;
-        const Str<char16_t> units = utf16Units(content, tail);
+    if (const Encoding encoding = encodingOf(content); encoding != Encoding::Cp932) {
+        const Str<char16_t> units = decodeFile(content, encoding).units;
         const std::optional<Sv<char16_t>> v = findValue<char16_t>(units, unitsOf(section), unitsOf(key));
         return v ? std::optional<QByteArray>(valueBytes(*v)) : std::nullopt;
     }
@@ -585,12 +640,12 @@ std::optional<QByteArray> readFrom(const QByteArray& content, const QByteArray& 
     return v ? std::optional<QByteArray>(valueBytes(*v)) : std::nullopt;
 }
 
-void applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
+bool applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
              const QByteArray& value) {
-    applyAllTo(content, {Entry{section, key, value}});
+    return applyAllTo(content, {Entry{section, key, value}});
 }
 
-void applyAllTo(QByteArray& content, const std::vector<Entry>& entries) {
+bool applyAllTo(QByteArray& content, const std::vector<Entry>& entries) {
     // A line break inside a value would end its line and turn the rest into lines of their
     // own, even keys; each break is stored as a blank. The copies must outlive the writer.
     std::deque<QByteArray> flattened;
@@ -601,11 +656,14 @@ void applyAllTo(QByteArray& content, const std::vector<Entry>& entries) {
         v.replace('\r', ' ').replace('\n', ' ');
         return v;
     };
-    if (isUtf16(content)) {
-        QByteArray tail;
-        const Str<char16_t> units = utf16Units(content, tail);
+    if (const Encoding encoding = encodingOf(content); encoding != Encoding::Cp932) {
+        // Written back only in its own encoding, and only when that gives back every byte the
+        // file had: never a file of two encodings, never a line changed that was not written.
+        const Decoded decoded = decodeFile(content, encoding);
+        if (encoding == Encoding::Other || !decoded.exact)
+            return false;
         std::deque<Str<char16_t>> converted;
-        Writer<char16_t> writer(units);
+        Writer<char16_t> writer(decoded.units);
         for (const Entry& e : entries) {
             const QByteArray& value = flat(e.value);
             const Str<char16_t>& s = converted.emplace_back(unitsOf(e.section));
@@ -613,8 +671,8 @@ void applyAllTo(QByteArray& content, const std::vector<Entry>& entries) {
             const Str<char16_t>& v = converted.emplace_back(unitsOf(value));
             writer.apply(s, k, v, value);
         }
-        content = utf16File(writer.result(), tail);
-        return;
+        content = encodeFile(writer.result(), decoded.tail, encoding);
+        return true;
     }
     const auto view = [](const QByteArray& b) {
         return Sv<char>(b.constData(), static_cast<std::size_t>(b.size()));
@@ -624,6 +682,7 @@ void applyAllTo(QByteArray& content, const std::vector<Entry>& entries) {
         writer.apply(view(e.section), view(e.key), view(flat(e.value)), QByteArray());
     const Str<char> out = writer.result();
     content = QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return true;
 }
 
 } // namespace IniText

@@ -4,12 +4,14 @@
 // Sections and keys match without regard to ASCII case; the first match wins. Every read and
 // write costs time linear in the content's size, whatever its shape.
 //
-// Content that begins with the UTF-16LE byte order mark FF FE (saved as "Unicode" by a
-// Windows editor) is read and written in UTF-16LE: names and values are converted to and
-// from CP932 on the way, and it keeps its BOM and its encoding. A character CP932 cannot
-// hold reads as '?' in a value; its line keeps the character as long as that key is written
-// with the value it reads as (a whole save of unchanged rows leaves it alone). A line that
-// is not written keeps every byte.
+// Content that begins with a byte order mark is read and written in the encoding it names:
+// UTF-16LE (FF FE, saved as "Unicode" by a Windows editor), UTF-16BE (FE FF) and UTF-8
+// (EF BB BF, as Windows Notepad saves it). Names and values are converted to and from CP932
+// on the way, and the content keeps its mark and its encoding. A character CP932 cannot hold
+// reads as '?' in a value; its line keeps the character as long as that key is written with
+// the value it reads as (a whole save of unchanged rows leaves it alone). A line that is not
+// written keeps every byte. Content with a UTF-32 mark gives no values, and neither it nor
+// UTF-8 with bytes that are not UTF-8 can be written (their lines could not be kept).
 #pragma once
 
 #include <QByteArray>
@@ -48,10 +50,11 @@ private:
 // cut to MaxValueBytes. nullopt when the section or the key is missing.
 std::optional<QByteArray> readFrom(const QByteArray& content, const QByteArray& section,
                                    const QByteArray& key);
-// Writes one key into content.
-void applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
+// Writes one key into content. False, with content as it was, when its encoding cannot be
+// written back.
+bool applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
              const QByteArray& value);
-// All entries in order in one pass, as one write of them all.
-void applyAllTo(QByteArray& content, const std::vector<Entry>& entries);
+// All entries in order in one pass, as one write of them all; false as applyTo.
+bool applyAllTo(QByteArray& content, const std::vector<Entry>& entries);
 
 } // namespace IniText

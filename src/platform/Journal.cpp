@@ -9,76 +9,186 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QRandomGenerator>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace AtomicFile;
 
 namespace {
 
-// The journal: a header with the lengths and a checksum, the path of its file, the content.
-// It is written under a temporary name and renamed, so a journal that exists is complete.
-const QByteArray journalMagic = "tivoket journal 1\n";
+// The journal: a header line with the lengths, the file's identity and a checksum, then the
+// file's path, its old content and its new content. It is written under a temporary name and
+// renamed, so a journal that exists is complete; the checksum finds damage, not forgery (the
+// folder's and the file's owners keep others out).
+const QByteArray journalMagic = "tivoket journal 2\n";
 
-QByteArray checksum(const QByteArray& path, const QByteArray& content) {
+// The largest journal read: a path and two contents of the largest settings file.
+constexpr qint64 MaxJournalBytes = 2 * MaxFileBytes + 64 * 1024;
+
+struct Entry {
+    QByteArray path;
+    QByteArray old;
+    QByteArray content;
+    qulonglong device = 0;
+    qulonglong inode = 0;
+};
+
+QByteArray checksum(const Entry& e) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(path);
-    hash.addData(content);
+    hash.addData(QByteArray::number(e.device) + " " + QByteArray::number(e.inode) + "\n");
+    hash.addData(e.path);
+    hash.addData(e.old);
+    hash.addData(e.content);
     return hash.result().toHex();
 }
 
-QByteArray journalBytes(const QByteArray& path, const QByteArray& content) {
-    return journalMagic + QByteArray::number(path.size()) + " " + QByteArray::number(content.size()) + " " +
-           checksum(path, content) + "\n" + path + content;
+QByteArray journalBytes(const Entry& e) {
+    return journalMagic + QByteArray::number(e.path.size()) + " " + QByteArray::number(e.old.size()) + " " +
+           QByteArray::number(e.content.size()) + " " + QByteArray::number(e.device) + " " +
+           QByteArray::number(e.inode) + " " + checksum(e) + "\n" + e.path + e.old + e.content;
 }
 
-// The content of a complete journal of path; false for anything else.
-bool parseJournal(const QByteArray& bytes, const QByteArray& path, QByteArray& content) {
+bool parseJournal(const QByteArray& bytes, Entry& e) {
     if (!bytes.startsWith(journalMagic))
         return false;
     const qsizetype lineEnd = bytes.indexOf('\n', journalMagic.size());
     if (lineEnd < 0)
         return false;
-    const QList<QByteArray> fields =
-        bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
-    if (fields.size() != 3)
+    const QList<QByteArray> fields = bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
+    if (fields.size() != 6)
         return false;
-    bool okPath = false;
-    bool okContent = false;
-    const qlonglong pathSize = fields[0].toLongLong(&okPath);
-    const qlonglong contentSize = fields[1].toLongLong(&okContent);
+    qlonglong sizes[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        sizes[i] = fields[i].toLongLong(&ok);
+        if (!ok || sizes[i] < 0)
+            return false;
+    }
+    bool okDevice = false;
+    bool okInode = false;
+    e.device = fields[3].toULongLong(&okDevice);
+    e.inode = fields[4].toULongLong(&okInode);
     const qsizetype body = lineEnd + 1;
-    if (!okPath || !okContent || pathSize < 0 || contentSize < 0 ||
-        bytes.size() - body != pathSize + contentSize)
+    if (!okDevice || !okInode || bytes.size() - body != sizes[0] + sizes[1] + sizes[2])
         return false;
-    if (bytes.sliced(body, pathSize) != path)
-        return false;
-    content = bytes.sliced(body + pathSize);
-    return checksum(path, content) == fields[2];
+    e.path = bytes.sliced(body, sizes[0]);
+    e.old = bytes.sliced(body + sizes[0], sizes[1]);
+    e.content = bytes.sliced(body + sizes[0] + sizes[1]);
+    return checksum(e) == fields[5];
 }
 
-bool writeJournal(const QByteArray& journal, const QByteArray& target, const QByteArray& content) {
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The state folder, open, when it is the user's own and nobody else may write it; -1 (with
+// why, and errno ENOENT when it does not exist) else. Opened without following a link, so the
+// checks and every later step concern the same folder.
+int openPrivateFolder(const QByteArray& folder, QString& why) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        why = error == ELOOP || error == ENOTDIR ? QStringLiteral("the state folder is a link or no folder")
+                                                 : systemError(error);
+        errno = error;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+        why = st.st_uid != ::geteuid() ? QStringLiteral("the state folder belongs to another user")
+                                       : QStringLiteral("others may write the state folder");
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+bool writeJournal(const QByteArray& journal, const QByteArray& bytes) {
     const QByteArray folder = folderOf(journal);
     const QByteArray base = baseOf(journal);
-    // Only a folder of the user's own that nobody else may enter holds the journal.
+    // Only a folder of the user's own that nobody else may write holds the journal.
     if (!StateFolder::makePrivate(QFile::decodeName(folder), ::geteuid()))
         return false;
-    removeStaleTemporaries(folder, base);
-    QByteArray temp;
-    const int fd = createTemporary(folder, base, 0600, temp);
-    if (fd < 0)
+    QString why;
+    const int dir = openPrivateFolder(folder, why);
+    if (dir < 0)
         return false;
-    bool ok = writeFully(fd, journalBytes(target, content)) && ::fsync(fd) == 0;
+    removeStaleTemporaries(folder, base);
+    const QByteArray prefix = "." + base + ".tmp-" + QByteArray::number(qlonglong(::getpid()), 36);
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = attempt == 0 ? prefix
+                            : prefix + "-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        ::close(dir);
+        return false;
+    }
+    bool ok = writeFully(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
     if (ok)
-        ok = ::rename(temp.constData(), journal.constData()) == 0;
-    if (!ok) {
-        ::unlink(temp.constData());
+        ok = ::renameat(dir, temp.constData(), dir, base.constData()) == 0;
+    if (!ok)
+        ::unlinkat(dir, temp.constData(), 0);
+    else
+        ::fsync(dir);
+    ::close(dir);
+    return ok;
+}
+
+// Removes the journal when it is the user's own regular file in a private folder.
+void removeOwnJournal(const QByteArray& journal) {
+    QString why;
+    const int dir = openPrivateFolder(folderOf(journal), why);
+    if (dir < 0)
+        return;
+    const QByteArray base = baseOf(journal);
+    struct stat st {};
+    if (::fstatat(dir, base.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && ::unlinkat(dir, base.constData(), 0) == 0)
+        ::fsync(dir);
+    ::close(dir);
+}
+
+// Reads the whole of an open regular file of at most limit bytes.
+bool readAll(int fd, qint64 limit, QByteArray& out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size > limit)
         return false;
+    out.resize(static_cast<qsizetype>(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (got > limit)
+                return false;
+            out.resize(got + 4096);
+        }
+        const ssize_t n = ::pread(fd, out.data() + got, static_cast<std::size_t>(out.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += n;
     }
-    syncFolder(folder);
-    return true;
+    out.resize(got);
+    return got <= limit;
+}
+
+Recovery leftAlone(const QByteArray& journal, const QString& problem) {
+    return {Recovery::Outcome::LeftAlone, journal, problem, {}};
 }
 
 } // namespace
@@ -86,21 +196,20 @@ bool writeJournal(const QByteArray& journal, const QByteArray& target, const QBy
 namespace AtomicFile {
 
 void removeJournal(const QByteArray& journal) {
-    if (!journal.isEmpty() && ::unlink(journal.constData()) == 0)
-        syncFolder(folderOf(journal));
+    if (!journal.isEmpty())
+        removeOwnJournal(journal);
 }
 
 // The write in place: the journal first, so that a crash in the middle is finished at the next
 // start; then the file; then the journal goes. A refused write puts the old content back.
-bool replaceInPlace(const Target& target, const QByteArray& content,
-                    const QByteArray& oldContent) {
+bool replaceInPlace(const Target& target, const QByteArray& content, const QByteArray& oldContent) {
     const QByteArray journal = journalPath(target.path);
     if (journal.isEmpty())
         return false;
     const int fd = openInPlace(target.path, &target.st);
     if (fd < 0)
         return false;
-    if (!writeJournal(journal, target.path, content)) {
+    if (!writeJournal(journal, journalOf(target, oldContent, content))) {
         ::close(fd);
         return false;
     }
@@ -108,36 +217,118 @@ bool replaceInPlace(const Target& target, const QByteArray& content,
         const bool undone = overwrite(fd, oldContent);
         ::close(fd);
         if (undone)
-            removeJournal(journal); // the file is as it was: the journal must not redo the write
-        return false;               // else it stays, for the next start to finish the write
+            removeOwnJournal(journal); // the file is as it was: the journal must not redo the write
+        return false;                  // else it stays, for the next start to finish the write
     }
     const bool closed = ::close(fd) == 0;
-    removeJournal(journal);
+    removeOwnJournal(journal);
     return closed;
 }
 
-void finishInterruptedWrite(const Target& target) {
-    if (target.foreignLink)
-        return;
-    removeStaleTemporaries(folderOf(target.path), baseOf(target.path));
+QByteArray journalOf(const Target& target, const QByteArray& old, const QByteArray& now) {
+    return journalBytes({target.path, old, now, static_cast<qulonglong>(target.st.st_dev),
+                         static_cast<qulonglong>(target.st.st_ino)});
+}
+
+bool couldBeLeftBy(const QByteArray& file, const QByteArray& old, const QByteArray& now) {
+    const qsizetype size = file.size();
+    if (size < std::min(old.size(), now.size()) || size > std::max(old.size(), now.size()))
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const bool isNew = i < now.size() && file[i] == now[i];
+        const bool isOld = i < old.size() && file[i] == old[i];
+        if (!isNew && !isOld)
+            return false;
+    }
+    return true;
+}
+
+Recovery finishInterruptedWrite(const Target& target) {
+    if (target.trusted())
+        removeStaleTemporaries(folderOf(target.path), baseOf(target.path));
     const QByteArray journal = journalPath(target.path);
     if (journal.isEmpty())
-        return;
-    removeStaleTemporaries(folderOf(journal), baseOf(journal));
-    QByteArray bytes;
-    if (readWhole(journal, bytes) != ReadResult::Ok)
-        return;
-    QByteArray content;
-    if (!parseJournal(bytes, target.path, content) || !target.exists) {
-        removeJournal(journal); // not a complete journal of this file, or the file was removed
-        return;
+        return {};
+    const QByteArray folder = folderOf(journal);
+    const QByteArray base = baseOf(journal);
+
+    QString why;
+    const int dir = openPrivateFolder(folder, why);
+    if (dir < 0) {
+        // Whatever lies there is not looked at; it is only mentioned.
+        struct stat st {};
+        if (errno != ENOENT && ::lstat(journal.constData(), &st) == 0)
+            return leftAlone(journal, why);
+        return {};
     }
-    const int fd = openInPlace(target.path, &target.st);
-    if (fd < 0)
-        return; // kept: a later start may be allowed to finish it
-    const bool ok = overwrite(fd, content);
-    if (::close(fd) == 0 && ok)
-        removeJournal(journal);
+    removeStaleTemporaries(folder, base);
+    const int fd = ::openat(dir, base.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int openError = errno;
+    ::close(dir);
+    if (fd < 0) {
+        if (openError == ENOENT)
+            return {};
+        return leftAlone(journal, openError == ELOOP ? QStringLiteral("the journal is a symbolic link")
+                                                     : systemError(openError));
+    }
+    struct stat st {};
+    QByteArray bytes;
+    QString problem;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        problem = QStringLiteral("the journal is no regular file");
+    else if (st.st_uid != ::geteuid())
+        problem = QStringLiteral("the journal belongs to another user");
+    else if (st.st_nlink != 1)
+        problem = QStringLiteral("the journal has other names (hard links)");
+    else if (!readAll(fd, MaxJournalBytes, bytes))
+        problem = QStringLiteral("the journal cannot be read");
+    ::close(fd);
+    if (!problem.isEmpty())
+        return leftAlone(journal, problem);
+    Entry entry;
+    if (!parseJournal(bytes, entry))
+        return leftAlone(journal, QStringLiteral("the journal is damaged"));
+    bytes.clear();
+    if (entry.path != target.path)
+        return leftAlone(journal, QStringLiteral("the journal is one of another file"));
+    if (!target.trusted())
+        return leftAlone(journal, QStringLiteral("the settings file is behind another user's link or in a "
+                                                 "folder that others may write"));
+
+    const auto stale = [&](const QString& what) {
+        return Recovery{Recovery::Outcome::Stale, journal, what, entry.content};
+    };
+    if (!target.exists)
+        return target.error == ENOENT ? stale(QStringLiteral("the settings file was removed"))
+                                      : leftAlone(journal, systemError(target.error));
+    if (!S_ISREG(target.st.st_mode) || static_cast<qulonglong>(target.st.st_dev) != entry.device ||
+        static_cast<qulonglong>(target.st.st_ino) != entry.inode)
+        return stale(QStringLiteral("the settings file was replaced"));
+    QByteArray now;
+    if (readWhole(target.path, now) != ReadResult::Ok)
+        return leftAlone(journal, QStringLiteral("the settings file cannot be read"));
+    if (now == entry.content) { // the write was done, only the journal's removal was cut
+        removeOwnJournal(journal);
+        return {Recovery::Outcome::Finished, journal, {}, {}};
+    }
+    if (!couldBeLeftBy(now, entry.old, entry.content))
+        return stale(QStringLiteral("the settings file was changed"));
+    // The same rule as every save: a file without a write bit is not written, not even by root.
+    if (!mayWrite(target))
+        return leftAlone(journal, QStringLiteral("the settings file may not be written"));
+    const int file = openInPlace(target.path, &target.st);
+    if (file < 0)
+        return leftAlone(journal, systemError(errno));
+    const bool ok = overwrite(file, entry.content);
+    if (::close(file) != 0 || !ok)
+        return leftAlone(journal, QStringLiteral("the settings file refused the write"));
+    removeOwnJournal(journal);
+    return {Recovery::Outcome::Finished, journal, {}, {}};
+}
+
+void discardJournal(const Recovery& recovery) {
+    if (recovery.outcome == Recovery::Outcome::Stale)
+        removeOwnJournal(recovery.journal);
 }
 
 QByteArray journalPath(const QByteArray& target) {

@@ -13,9 +13,27 @@
 ProfileFile::ProfileFile(QString path)
     : m_path(std::move(path)), m_nativePath(AtomicFile::nativePath(m_path)) {}
 
+AtomicFile::ReadResult ProfileFile::readBytes(QByteArray& out) const {
+    // Every read looks at the links and the folder afresh, as a write does: what a write would
+    // refuse is not read either.
+    const AtomicFile::Target target = AtomicFile::resolve(m_nativePath);
+    if (!target.trusted()) {
+        m_reader.close();
+        out.resize(0);
+        return AtomicFile::ReadResult::Failed;
+    }
+    if (!target.exists) {
+        m_reader.close();
+        out.resize(0);
+        return target.error == ENOENT || target.error == ENOTDIR ? AtomicFile::ReadResult::Missing
+                                                                 : AtomicFile::ReadResult::Failed;
+    }
+    return m_reader.read(target.path, out);
+}
+
 std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QByteArray& key) const {
     // The buffer is kept for its memory only: each read fills it with the file as it is now.
-    const AtomicFile::ReadResult result = m_reader.read(m_nativePath, m_buffer);
+    const AtomicFile::ReadResult result = readBytes(m_buffer);
     std::optional<QByteArray> value;
     if (result == AtomicFile::ReadResult::Ok)
         value = IniText::readFrom(m_buffer, section, key);
@@ -26,7 +44,7 @@ std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QBy
 
 ProfileFile::Load ProfileFile::load(Snapshot& out) const {
     QByteArray content;
-    switch (m_reader.read(m_nativePath, content)) {
+    switch (readBytes(content)) {
     case AtomicFile::ReadResult::Ok:
         out = Snapshot(std::move(content));
         return Load::Ok;
@@ -47,9 +65,9 @@ bool ProfileFile::write(const QByteArray& section, const QByteArray& key, const 
 bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
     if (entries.empty())
         return true;
-    const AtomicFile::Target target = AtomicFile::resolve(m_nativePath);
-    if (target.foreignLink)
-        return false; // planted by someone else: nothing is written through it
+    AtomicFile::Target target = AtomicFile::resolve(m_nativePath);
+    if (!target.trusted())
+        return false; // a link or a file that someone else could have put there
 
     QByteArray content;
     if (target.exists) {
@@ -65,13 +83,20 @@ bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
         const QString folder = QFileInfo(QFile::decodeName(target.path)).absolutePath();
         if (!QDir().mkpath(folder))
             return false;
+        target = AtomicFile::resolve(target.path);
+        if (!target.trusted() || target.exists)
+            return false;
     }
 
     const QByteArray old = content;
-    IniText::applyAllTo(content, entries);
+    // A content that cannot take the values in its own encoding is not written at all, nor one
+    // that the next read would refuse as too large.
+    if (!IniText::applyAllTo(content, entries) || content.size() > AtomicFile::MaxFileBytes)
+        return false;
     return AtomicFile::replace(target, content, old);
 }
 
-void ProfileFile::finishInterruptedSave() {
-    AtomicFile::finishInterruptedWrite(AtomicFile::resolve(m_nativePath));
+AtomicFile::Recovery ProfileFile::finishInterruptedSave() {
+    m_reader.close();
+    return AtomicFile::finishInterruptedWrite(AtomicFile::resolve(m_nativePath));
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/IniText.h"
+#include "platform/Journal.h"
 #include "platform/KeptReader.h"
 
 #include <QByteArray>
@@ -39,18 +40,25 @@ public:
     // The whole file once; out is empty unless Ok.
     Load load(Snapshot& out) const;
 
+    // The file's bytes, by the rules every read keeps: Failed for a file behind another user's
+    // link or in a folder that others may write, as for one that is no regular file or larger
+    // than the limit. out is empty unless Ok.
+    AtomicFile::ReadResult readBytes(QByteArray& out) const;
+
     // Writes one key (one replacement of the file). Returns false when the file system
     // refuses; the file is then exactly as it was.
     bool write(const QByteArray& section, const QByteArray& key, const QByteArray& value);
 
     // Writes all entries in order, as one replacement of the file. All or nothing. Refused
-    // for a file without write permission (by its mode bits too) and for a symbolic link that
-    // belongs to another user than this one or root.
+    // for a file without write permission (by its mode bits too), for a symbolic link that
+    // belongs to another user than this one or root, for a file in a folder that others may
+    // write, for content whose encoding cannot take the values (IniText::applyAllTo) and when
+    // the file would grow past the size that reads accept.
     bool writeAll(const std::vector<Entry>& entries);
 
     // At start, before the first read: finishes a write in place that a crash interrupted and
-    // removes the temporary files of killed saves.
-    void finishInterruptedSave();
+    // removes the temporary files of killed saves (AtomicFile::finishInterruptedWrite).
+    AtomicFile::Recovery finishInterruptedSave();
 
 private:
     QString m_path;

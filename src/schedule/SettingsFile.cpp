@@ -2,9 +2,14 @@
 #include "schedule/SettingsFile.h"
 
 #include "schedule/Numbers.h"
+#include "schedule/RescueCopy.h"
+
+#include "platform/StateFolder.h"
 
 #include "platform/KeptReader.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -81,11 +86,51 @@ void SettingsFile::commit(const Batch& batch) {
 }
 
 QByteArray SettingsFile::contentWith(const Batch& batch) const {
-    // readWhole opens only a regular file (a FIFO would wait for a writer); whatever it cannot
-    // read counts as empty.
+    // Whatever a read refuses (no regular file, another user's link, a shared folder) counts as
+    // empty, and so does a content whose encoding cannot take the batch.
     QByteArray content;
-    if (AtomicFile::readWhole(AtomicFile::nativePath(path()), content) != AtomicFile::ReadResult::Ok)
+    if (m_file.readBytes(content) != AtomicFile::ReadResult::Ok || !IniText::applyAllTo(content, batch.entries())) {
         content.clear();
-    IniText::applyAllTo(content, batch.entries());
+        IniText::applyAllTo(content, batch.entries());
+    }
     return content;
+}
+
+SettingsFile::InterruptedSave SettingsFile::finishInterruptedSave() {
+    InterruptedSave result;
+    const AtomicFile::Recovery recovery = m_file.finishInterruptedSave();
+    const QString journal = QFile::decodeName(recovery.journal);
+    switch (recovery.outcome) {
+    case AtomicFile::Recovery::Outcome::Nothing:
+    case AtomicFile::Recovery::Outcome::Finished:
+        break;
+    case AtomicFile::Recovery::Outcome::LeftAlone:
+        result.problems << QStringLiteral("%1: %2; the journal is left alone").arg(journal, recovery.problem);
+        break;
+    case AtomicFile::Recovery::Outcome::Stale: {
+        QString problem;
+        const QString folder = StateFolder::ensure(&problem);
+        if (!folder.isEmpty())
+            result.rescueCopy =
+                RescueCopy::write(folder, path(), recovery.content, QDateTime::currentDateTime(), &problem);
+        if (result.rescueCopy.isEmpty()) {
+            result.problems << QStringLiteral("%1: %2 since a save was cut, and no rescue copy could be made "
+                                              "(%3); the journal is left alone")
+                                   .arg(journal, recovery.problem, problem);
+            break;
+        }
+        AtomicFile::discardJournal(recovery);
+        result.problems << QStringLiteral("%1: %2 since a save was cut; it is left as it is, and the cut "
+                                          "save's content is kept in %3")
+                               .arg(path(), recovery.problem, result.rescueCopy);
+        break;
+    }
+    }
+    return result;
+}
+
+QString SettingsFile::staleJournalMessage(const QString& path, const QString& rescueCopy) {
+    return QStringLiteral("%1 は保存が中断された後に書き換えられていたため、そのままにしました。\n"
+                          "中断された保存の内容は %2 に残してあります。")
+        .arg(path, rescueCopy);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -58,8 +59,16 @@ public:
     // is missing, unreadable or no regular file) with the batch applied.
     QByteArray contentWith(const Batch& batch) const;
 
-    // At start, before anything reads the file: finishes a save that a crash interrupted.
-    void finishInterruptedSave() { m_file.finishInterruptedSave(); }
+    // At start, before anything reads the file: finishes a save that a crash interrupted. A
+    // journal that is not to be trusted is left alone; the content of one whose file changed
+    // since goes to a rescue copy in the state folder (the file stays as it is).
+    struct InterruptedSave {
+        QStringList problems; // for standard error, each naming the journal
+        QString rescueCopy;   // the rescue copy made of a stale journal, if any
+    };
+    InterruptedSave finishInterruptedSave();
+    // What the user is told of a rescue copy made at start.
+    static QString staleJournalMessage(const QString& path, const QString& rescueCopy);
 
 private:
     std::optional<QByteArray> read(const char* section, const char* key) const;
@@ -68,11 +77,12 @@ private:
 };
 
 // How the folder beside the executable may hold the settings file. Shared: others than the
-// user can write it (group or other write bits) or it belongs to another user than the user or
-// root; someone else could plant the file there (as a link to one of the user's files), so it
-// is not used at all.
+// user can write it (the other write bit, or the group write bit of a group that is not the
+// user's private group) or it belongs to another user than the user or root; someone else
+// could plant the file there (as a link to one of the user's files), so it is not used at all.
 enum class FolderAccess { Writable, ReadOnly, Shared };
-FolderAccess folderAccessOf(const struct stat& folder, unsigned user, bool writableByUser);
+FolderAccess folderAccessOf(const struct stat& folder, unsigned user, std::optional<unsigned> privateGroup,
+                            bool writableByUser);
 
 // Where the settings file lives: the executable's path with its extension replaced by
 // ".INI"; when that folder cannot be written and no such file exists there (a system-wide

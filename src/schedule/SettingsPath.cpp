@@ -2,15 +2,17 @@
 // when the program is installed in a folder the user cannot write or others can.
 #include "schedule/SettingsFile.h"
 
+#include "platform/Ownership.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
 
-FolderAccess folderAccessOf(const struct stat& folder, unsigned user, bool writableByUser) {
-    if (!S_ISDIR(folder.st_mode) || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-        (folder.st_uid != user && folder.st_uid != 0))
+FolderAccess folderAccessOf(const struct stat& folder, unsigned user, std::optional<unsigned> privateGroup,
+                            bool writableByUser) {
+    if (Ownership::othersMayWrite(folder, user, privateGroup))
         return FolderAccess::Shared;
     return writableByUser ? FolderAccess::Writable : FolderAccess::ReadOnly;
 }
@@ -49,7 +51,8 @@ QString settingsPathForThisProcess() {
     const QByteArray folder = QFile::encodeName(QFileInfo(exe).absolutePath());
     struct stat st {};
     in.folder = ::stat(folder.constData(), &st) == 0
-                    ? folderAccessOf(st, ::geteuid(), ::access(folder.constData(), W_OK) == 0)
+                    ? folderAccessOf(st, ::geteuid(), Ownership::privateGroupOf(::geteuid()),
+                                     ::access(folder.constData(), W_OK) == 0)
                     : FolderAccess::ReadOnly;
     in.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     in.home = QDir::homePath();

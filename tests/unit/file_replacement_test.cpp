@@ -3,18 +3,21 @@
 // killed saves, and the user's state folder.
 #include "platform/Journal.h"
 #include "platform/ProfileFile.h"
+#include "schedule/ScheduleStore.h"
+#include "schedule/SettingsFile.h"
 
 #include "FileChecks.h"
 #include "OrdinaryUser.h"
 #include "TempDir.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -175,57 +178,236 @@ TEST(WriteInPlaceRefusals, WithoutAStateFolderOrAWritableFileNothingIsWritten) {
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("ok/tivoket")))); // no journal begun
 }
 
-// A journal as a write in place leaves it: lengths and checksum, the file's path, the content.
-QByteArray journalFor(const QByteArray& path, const QByteArray& content) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(path);
-    hash.addData(content);
-    return "tivoket journal 1\n" + QByteArray::number(path.size()) + " " +
-           QByteArray::number(content.size()) + " " + hash.result().toHex() + "\n" + path + content;
+// The settings file t.INI with its journal as a write in place of next over its content leaves
+// it, in a private state folder of the test.
+struct CutSave {
+    TempDir dir;
+    StateHome state{dir.file(QStringLiteral("state"))};
+    QString path = dir.file(QStringLiteral("t.INI"));
+    QString journal;
+
+    CutSave(const QByteArray& old, const QByteArray& next) {
+        TempDir::writeBytes(path, old);
+        journal = QFile::decodeName(AtomicFile::journalPath(native(path)));
+        EXPECT_TRUE(QDir().mkpath(state.journalFolder()));
+        EXPECT_EQ(::chmod(native(state.journalFolder()).constData(), 0700), 0);
+        bytes = AtomicFile::journalOf(AtomicFile::resolve(native(path)), old, next);
+    }
+    void plant() const { TempDir::writeBytes(journal, bytes); }
+    bool journalLeft() const {
+        struct stat st {};
+        return ::lstat(native(journal).constData(), &st) == 0;
+    }
+
+    QByteArray bytes;
+};
+
+// Writes over the file's bytes without making a new file, as a cut write or an editor that
+// saves in place does.
+void writeOver(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(f.resize(bytes.size()));
 }
 
-TEST(WriteInPlaceJournal, AStartPutsACompleteJournalIntoItsFileAndDropsAnyOther) {
-    const QByteArray next = "[A]\r\nk=new\r\n";
+// Journals put where the user's own would be, as someone else could: none is applied, each is
+// left as it is and named on standard error. Giving files to another user needs root.
+TEST(InterruptedSaveJournal, OnlyAJournalThatCanBeNobodyElsesIsApplied) {
+    if (!OrdinaryUser::testsRunAsRoot())
+        GTEST_SKIP() << "planting files of another user needs root";
+    const QByteArray planted = "[OPTION]\r\nPrg=/tmp/evil\r\nPrgOnOff=0\r\n";
+    const uid_t other = OrdinaryUser::nobody;
+    using Plant = std::function<void(const CutSave&)>;
+    const auto chownTo = [](const QString& path, uid_t uid) {
+        ASSERT_EQ(::lchown(native(path).constData(), uid, uid), 0);
+    };
     struct Case {
         const char* name;
-        std::function<QByteArray(const QByteArray& path)> journal;
-        QByteArray after;
+        Plant plant;
+        bool applied;
     };
     const Case cases[] = {
-        {"complete", [&](const QByteArray& p) { return journalFor(p, next); }, next},
-        {"an empty content", [&](const QByteArray& p) { return journalFor(p, {}); }, {}},
-        {"cut short", [&](const QByteArray& p) { return journalFor(p, next).chopped(3); }, original},
-        {"a byte changed", [&](const QByteArray& p) { return journalFor(p, next).replace("new", "nEw"); },
-         original},
-        {"of another file", [&](const QByteArray& p) { return journalFor(p + "x", next); }, original},
-        {"not a journal", [&](const QByteArray&) { return next; }, original},
+        {"the user's own, in the user's private folder", [](const CutSave& c) { c.plant(); }, true},
+        {"another user's",
+         [&](const CutSave& c) {
+             c.plant();
+             chownTo(c.journal, other);
+         },
+         false},
+        {"in the user's folder that others may write",
+         [](const CutSave& c) {
+             c.plant();
+             ASSERT_EQ(::chmod(native(c.state.journalFolder()).constData(), 0777), 0);
+         },
+         false},
+        {"in another user's folder that others may write",
+         [&](const CutSave& c) {
+             c.plant();
+             chownTo(c.state.journalFolder(), other);
+             ASSERT_EQ(::chmod(native(c.state.journalFolder()).constData(), 0777), 0);
+         },
+         false},
+        {"in another user's private folder",
+         [&](const CutSave& c) {
+             c.plant();
+             chownTo(c.state.journalFolder(), other);
+         },
+         false},
+        {"another user's link to his own file",
+         [&](const CutSave& c) {
+             const QString his = c.dir.file(QStringLiteral("his.journal"));
+             TempDir::writeBytes(his, c.bytes);
+             chownTo(his, other);
+             ASSERT_EQ(::symlink(native(his).constData(), native(c.journal).constData()), 0);
+             chownTo(c.journal, other);
+         },
+         false},
+        {"the user's own link",
+         [](const CutSave& c) {
+             const QString mine = c.dir.file(QStringLiteral("mine.journal"));
+             TempDir::writeBytes(mine, c.bytes);
+             ASSERT_EQ(::symlink(native(mine).constData(), native(c.journal).constData()), 0);
+         },
+         false},
+        {"a hard link",
+         [](const CutSave& c) {
+             c.plant();
+             ASSERT_EQ(::link(native(c.journal).constData(), native(c.dir.file(QStringLiteral("second"))).constData()),
+                       0);
+         },
+         false},
+        {"one of another file",
+         [&](const CutSave& c) {
+             AtomicFile::Target elsewhere = AtomicFile::resolve(native(c.path));
+             elsewhere.path = native(c.dir.file(QStringLiteral("other.INI")));
+             TempDir::writeBytes(c.journal, AtomicFile::journalOf(elsewhere, original, planted));
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const StateHome state(dir.file(QStringLiteral("state")));
-        const QString path = dir.file(QStringLiteral("t.INI"));
-        TempDir::writeBytes(path, original);
-        const QByteArray journal = AtomicFile::journalPath(native(path));
-        ASSERT_TRUE(QDir().mkpath(state.journalFolder()));
-        TempDir::writeBytes(QFile::decodeName(journal), c.journal(native(path)));
+        const CutSave cut(original, planted);
+        c.plant(cut);
+        if (HasFatalFailure())
+            return;
 
-        ProfileFile(path).finishInterruptedSave();
-        EXPECT_EQ(TempDir::readBytes(path), c.after);
+        SettingsFile settings(cut.path);
+        const SettingsFile::InterruptedSave result = settings.finishInterruptedSave();
+        EXPECT_TRUE(result.rescueCopy.isEmpty());
+        if (c.applied) {
+            EXPECT_EQ(TempDir::readBytes(cut.path), planted);
+            EXPECT_FALSE(cut.journalLeft());
+            EXPECT_TRUE(result.problems.isEmpty());
+        } else {
+            EXPECT_EQ(TempDir::readBytes(cut.path), original);
+            EXPECT_TRUE(cut.journalLeft());
+            ASSERT_EQ(result.problems.size(), 1);
+            EXPECT_TRUE(result.problems.front().contains(cut.journal)) << result.problems.front().toStdString();
+            EXPECT_EQ(settings.readString("OPTION", "Prg"), QByteArray());
+        }
+    }
+}
+
+// A journal is applied only to its file as the cut write left it; a file changed since stays
+// as it is, and the journal's content goes to a rescue copy that the user is told of.
+TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
+    const QByteArray next = "; by hand\r\n[A]\r\nk=the cut save\r\n";
+    const QByteArray handEdit = "; by hand\r\n[A]\r\nk=edited later\r\n";
+    enum Outcome { Applied, SetAside, LeftAlone };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> since;
+        std::optional<QByteArray> file; // nullopt: no file
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"not written yet", [](const QString&) {}, next, Applied},
+        {"cut in the middle", [&](const QString& p) { writeOver(p, next.left(14) + original.mid(14)); }, next,
+         Applied},
+        {"written, the journal not yet removed", [&](const QString& p) { writeOver(p, next); }, next, Applied},
+        {"edited by hand in place", [&](const QString& p) { writeOver(p, handEdit); }, handEdit, SetAside},
+        {"cut, then edited by hand",
+         [&](const QString& p) {
+             writeOver(p, next.left(14) + original.mid(14));
+             writeOver(p, handEdit);
+         },
+         handEdit, SetAside},
+        {"replaced by a file of the old text",
+         [](const QString& p) {
+             const QString other = p + QStringLiteral(".new");
+             TempDir::writeBytes(other, original);
+             ASSERT_EQ(::rename(native(other).constData(), native(p).constData()), 0);
+         },
+         original, SetAside},
+        {"removed", [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, std::nullopt, SetAside},
+        {"made read-only (even root leaves it)",
+         [](const QString& p) { ASSERT_EQ(::chmod(native(p).constData(), 0444), 0); }, original, LeftAlone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CutSave cut(original, next);
+        cut.plant();
+        c.since(cut.path);
+        if (HasFatalFailure())
+            return;
+
+        const SettingsFile::InterruptedSave result = SettingsFile(cut.path).finishInterruptedSave();
+        if (c.file)
+            EXPECT_EQ(TempDir::readBytes(cut.path), *c.file);
+        else
+            EXPECT_FALSE(QFileInfo::exists(cut.path));
+        EXPECT_EQ(cut.journalLeft(), c.outcome == LeftAlone);
+        if (c.outcome == SetAside) {
+            ASSERT_FALSE(result.rescueCopy.isEmpty());
+            EXPECT_EQ(QFileInfo(result.rescueCopy).absolutePath(), cut.state.journalFolder());
+            EXPECT_EQ(TempDir::readBytes(result.rescueCopy), next);
+            ASSERT_EQ(result.problems.size(), 1);
+            EXPECT_TRUE(result.problems.front().contains(result.rescueCopy));
+        } else {
+            EXPECT_TRUE(result.rescueCopy.isEmpty());
+            EXPECT_EQ(result.problems.size(), c.outcome == LeftAlone ? 1 : 0);
+        }
+    }
+}
+
+// Where the state folder is not private, a write in place does not begin: no journal goes
+// there, the save fails and the file keeps its content.
+TEST(InterruptedSaveJournal, AWriteInPlaceNeedsAPrivateStateFolder) {
+    for (const uid_t folderOwner : {OrdinaryUser::testsRunAsRoot() ? OrdinaryUser::nobody : ::geteuid(), uid_t(0)}) {
+        if (folderOwner == 0 && !OrdinaryUser::testsRunAsRoot())
+            continue;
+        SCOPED_TRACE(folderOwner == 0 ? "root's folder" : "the user's own folder");
+        TempDir dir;
+        const QString folder = dir.file(QStringLiteral("program"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/t.INI");
+        TempDir::writeBytes(path, original);
+        const StateHome state(dir.file(QStringLiteral("state")));
+        ASSERT_TRUE(QDir().mkpath(state.journalFolder()));
+        OrdinaryUser::own(dir.path());
+        ASSERT_EQ(::lchown(native(state.journalFolder()).constData(), folderOwner, folderOwner), 0);
+        ASSERT_EQ(::chmod(native(state.journalFolder()).constData(), 0777), 0);
+        ASSERT_EQ(::chmod(native(folder).constData(), 0555), 0);
+
+        EXPECT_EQ(OrdinaryUser::run([&] { return ProfileFile(path).write("A", "k", "2") ? 1 : 0; }), 0);
+        ::chmod(native(folder).constData(), 0755);
+        EXPECT_EQ(TempDir::readBytes(path), original);
         EXPECT_EQ(entriesOf(state.journalFolder()), std::vector<QString>{});
     }
 }
 
-TEST(WriteInPlaceJournal, AJournalOfAFileThatIsGoneIsDroppedWithoutMakingTheFile) {
-    TempDir dir;
-    const StateHome state(dir.file(QStringLiteral("state")));
-    const QString path = dir.file(QStringLiteral("t.INI"));
-    ASSERT_TRUE(QDir().mkpath(state.journalFolder()));
-    TempDir::writeBytes(QFile::decodeName(AtomicFile::journalPath(native(path))),
-                        journalFor(native(path), "[A]\r\n"));
-    ProfileFile(path).finishInterruptedSave();
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_EQ(entriesOf(state.journalFolder()), std::vector<QString>{});
+TEST(InterruptedSaveJournal, AFileIsAsACutWriteLeftItOnlyWhenEachByteIsTheOldOrTheNewOne) {
+    const QByteArray old = "abcdef";
+    const QByteArray now = "ABC";
+    EXPECT_TRUE(AtomicFile::couldBeLeftBy("abcdef", old, now));
+    EXPECT_TRUE(AtomicFile::couldBeLeftBy("ABcdef", old, now));
+    EXPECT_TRUE(AtomicFile::couldBeLeftBy("ABCdef", old, now));
+    EXPECT_TRUE(AtomicFile::couldBeLeftBy("ABC", old, now));
+    EXPECT_TRUE(AtomicFile::couldBeLeftBy("aBcdef", old, now)); // the old content put back, cut
+    EXPECT_FALSE(AtomicFile::couldBeLeftBy("ABCxef", old, now));
+    EXPECT_FALSE(AtomicFile::couldBeLeftBy("AB", old, now));      // shorter than either
+    EXPECT_FALSE(AtomicFile::couldBeLeftBy("abcdefg", old, now)); // longer than either
 }
 
 TEST(WriteInPlaceJournal, EachFileHasAJournalOfItsOwnInTheStateFolder) {
@@ -282,6 +464,71 @@ TEST(ProfileFileLinks, ADanglingLinkOfAnotherUserMakesNoFile) {
     ASSERT_EQ(::lchown(native(link).constData(), OrdinaryUser::nobody, OrdinaryUser::nobody), 0);
     EXPECT_FALSE(ProfileFile(link).write("A", "k", "1"));
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// What another user could put in the way of the reads: nothing of his file reaches the grids,
+// the options, a save or a rescue copy, as if the file could not be read; a save is refused.
+TEST(ProfileFileLinks, ReadsRefuseWhatWritesRefuse) {
+    if (!OrdinaryUser::testsRunAsRoot())
+        GTEST_SKIP() << "making files of another user needs root";
+    const QByteArray his = "[SUN]\r\n1-ti=his\r\n[OPTION]\r\nPrg=/home/him/evil\r\nPrgOnOff=0\r\nmin=3\r\n";
+    const uid_t other = OrdinaryUser::nobody;
+    struct Case {
+        const char* name;
+        const char* folderMode; // of the folder the file is in: "own", "shared"
+        bool hisFile;           // the file belongs to the other user
+        bool hisLink;           // the settings path is the other user's link (else the user's own)
+        bool hop;               // the link leads through a second link of the other user
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"the user's own link to his own file", "own", false, false, false, true},
+        {"another user's link to his file", "own", true, true, false, false},
+        {"the user's own link into a shared folder, to another user's file", "shared", true, false, false, false},
+        {"the user's own link into a shared folder, to his own file there", "shared", false, false, false, false},
+        {"the user's own link to another user's link to his file", "own", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString folder = dir.file(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString file = folder + QStringLiteral("/tivoket.INI");
+        TempDir::writeBytes(file, his);
+        if (c.hisFile) {
+            ASSERT_EQ(::lchown(native(file).constData(), other, other), 0);
+        }
+        if (QByteArray(c.folderMode) == "shared") {
+            ASSERT_EQ(::chmod(native(folder).constData(), 01777), 0);
+        }
+        QString to = file;
+        if (c.hop) {
+            to = dir.file(QStringLiteral("hop"));
+            ASSERT_EQ(::symlink(native(file).constData(), native(to).constData()), 0);
+            ASSERT_EQ(::lchown(native(to).constData(), other, other), 0);
+        }
+        const QString path = dir.file(QStringLiteral("t.INI"));
+        ASSERT_EQ(::symlink(native(to).constData(), native(path).constData()), 0);
+        if (c.hisLink) {
+            ASSERT_EQ(::lchown(native(path).constData(), other, other), 0);
+        }
+
+        SettingsFile settings(path);
+        Schedule schedule;
+        EXPECT_EQ(loadSchedule(settings, schedule), c.trusted);
+        EXPECT_EQ(schedule.list(1).cell(1, 3), c.trusted ? QByteArray("his") : QByteArray());
+        EXPECT_EQ(settings.readString("OPTION", "Prg"), c.trusted ? QByteArray("/home/him/evil") : QByteArray());
+        EXPECT_EQ(settings.readString("OPTION", "min", "10"), c.trusted ? QByteArray("3") : QByteArray("10"));
+        SettingsFile::Batch batch;
+        batch.writeString("SUN", "2-ti", "mine");
+        EXPECT_EQ(settings.contentWith(batch).contains("evil"), c.trusted); // a rescue copy's content
+        if (c.trusted) {
+            EXPECT_NO_THROW(settings.commit(batch));
+        } else {
+            EXPECT_THROW(settings.commit(batch), SettingsWriteError);
+            EXPECT_EQ(TempDir::readBytes(file), his);
+        }
+    }
 }
 
 pid_t deadProcess() {
@@ -356,7 +603,9 @@ TEST(StaleTemporaryFiles, AStartRemovesAJournalLeftHalfWritten) {
     ASSERT_TRUE(QDir().mkpath(state.journalFolder()));
     const QString temp = state.journalFolder() + QStringLiteral("/.") + QFileInfo(journal).fileName() +
                          QStringLiteral(".tmp-") + tag(deadProcess());
-    TempDir::writeBytes(temp, journalFor(native(path), "[A]\r\nk=new\r\n").chopped(4));
+    TempDir::writeBytes(temp, AtomicFile::journalOf(AtomicFile::resolve(native(path)), original,
+                                                     "[A]\r\nk=new\r\n")
+                                  .chopped(4));
     ProfileFile(path).finishInterruptedSave();
     EXPECT_EQ(TempDir::readBytes(path), original);
     EXPECT_EQ(entriesOf(state.journalFolder()), std::vector<QString>{});

@@ -246,4 +246,28 @@ TEST(HostileFileUnreadable, IsRefusedAndNotWrittenOver) {
     EXPECT_EQ(TempDir::readBytes(path), content);
 }
 
+// A save that would make the file larger than a read accepts is refused before anything is
+// written, so the program never makes a file it then refuses to read.
+TEST(SettingsFileSize, ASaveThatWouldPassTheReadLimitIsRefused) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("tivoket.INI"));
+    const QByteArray head = "[A]\r\nk=1\r\n;";
+    constexpr qsizetype spare = 20;
+    TempDir::writeBytes(path, head + QByteArray(AtomicFile::MaxFileBytes - head.size() - 2 - spare, 'x') + "\r\n");
+    SettingsFile settings(path);
+
+    // Up to the limit itself the file is written and read.
+    const QByteArray fits(1 + spare, 'v');
+    settings.writeString("A", "k", fits);
+    EXPECT_EQ(QFileInfo(path).size(), AtomicFile::MaxFileBytes);
+    EXPECT_EQ(settings.readString("A", "k"), fits);
+
+    // One byte more is refused, and the file stays as it was.
+    EXPECT_THROW(settings.writeString("A", "k", fits + "v"), SettingsWriteError);
+    EXPECT_THROW(settings.writeString("B", "k", "1"), SettingsWriteError);
+    EXPECT_EQ(QFileInfo(path).size(), AtomicFile::MaxFileBytes);
+    EXPECT_EQ(settings.readString("A", "k"), fits);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("tivoket.INI")});
+}
+
 } // namespace

@@ -143,31 +143,44 @@ struct FolderCase {
     const char* name;
     mode_t mode;
     uid_t owner;
+    gid_t group;
     bool writable; // by the user, as access() says
     FolderAccess expected;
 };
 
-TEST(SettingsFolderAccess, OnlyAFolderOfTheUserOrRootThatOnlyItsOwnerMayWriteIsUsed) {
+TEST(SettingsFolderAccess, OnlyAFolderOfTheUserOrRootThatNobodyElseMayWriteIsUsed) {
     constexpr uid_t user = 1000;
+    constexpr gid_t ownGroup = 1000;   // the user's private group
+    constexpr gid_t staffGroup = 50;   // a group with other members
     const FolderCase cases[] = {
-        {"the user's own folder", S_IFDIR | 0755, user, true, own},
-        {"the user's private folder", S_IFDIR | 0700, user, true, own},
-        {"a system folder", S_IFDIR | 0755, 0, false, readOnly},
-        {"the user's folder made read-only", S_IFDIR | 0555, user, false, readOnly},
-        {"group-writable", S_IFDIR | 0775, user, true, shared},
-        {"world-writable", S_IFDIR | 0757, user, true, shared},
-        {"world-writable with the sticky bit", S_IFDIR | 01777, 0, true, shared},
-        {"group-writable system folder", S_IFDIR | 0775, 0, false, shared},
-        {"another user's folder", S_IFDIR | 0755, 1001, false, shared},
-        {"another user's folder the user may write", S_IFDIR | 0755, 1001, true, shared},
-        {"not a folder", S_IFREG | 0644, user, true, shared},
+        {"the user's own folder", S_IFDIR | 0755, user, ownGroup, true, own},
+        {"the user's private folder", S_IFDIR | 0700, user, ownGroup, true, own},
+        {"a system folder", S_IFDIR | 0755, 0, 0, false, readOnly},
+        {"the user's folder made read-only", S_IFDIR | 0555, user, ownGroup, false, readOnly},
+        {"group-writable by the user's private group (umask 002)", S_IFDIR | 0775, user, ownGroup, true, own},
+        {"group-writable by another group", S_IFDIR | 0775, user, staffGroup, true, shared},
+        {"world-writable", S_IFDIR | 0757, user, ownGroup, true, shared},
+        {"world-writable with the private group", S_IFDIR | 0777, user, ownGroup, true, shared},
+        {"world-writable with the sticky bit", S_IFDIR | 01777, 0, 0, true, shared},
+        {"group-writable system folder", S_IFDIR | 0775, 0, 0, false, shared},
+        {"another user's folder", S_IFDIR | 0755, 1001, ownGroup, false, shared},
+        {"another user's folder the user may write", S_IFDIR | 0755, 1001, 1001, true, shared},
+        {"not a folder", S_IFREG | 0644, user, ownGroup, true, shared},
     };
     for (const FolderCase& c : cases) {
         struct stat st {};
         st.st_mode = c.mode;
         st.st_uid = c.owner;
-        EXPECT_EQ(folderAccessOf(st, user, c.writable), c.expected) << c.name;
+        st.st_gid = c.group;
+        EXPECT_EQ(folderAccessOf(st, user, ownGroup, c.writable), c.expected) << c.name;
     }
+    // Without a private group (the primary group is shared, or named otherwise) every group
+    // write bit counts.
+    struct stat umask002 {};
+    umask002.st_mode = S_IFDIR | 0775;
+    umask002.st_uid = user;
+    umask002.st_gid = ownGroup;
+    EXPECT_EQ(folderAccessOf(umask002, user, std::nullopt, true), shared);
 }
 
 TEST(SettingsPathForThisProcess, IsBesideThisTestProgramWhenItsFolderIsWritable) {
