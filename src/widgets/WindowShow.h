@@ -2,6 +2,8 @@
 // comes back as well, since none of them has a taskbar entry to bring it back from.
 #pragma once
 
+#include <QApplication>
+#include <QList>
 #include <QWidget>
 
 // Drops a minimised state, so that this showing or the next one is a normal window.
@@ -16,4 +18,33 @@ inline void bringToFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// Brings back every open window of the program, back from minimised and in front: `first`
+// lowest, the windows that stay on top above the others, and a modal dialog over all of them
+// and active (or `first` when there is none). What the user reaches from the notification
+// area: a window the window manager minimised has no taskbar entry to come back from.
+inline void bringBackOpenWindows(QWidget* first) {
+    bringToFront(first);
+    QList<QWidget*> onTop;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        // Only the program's own windows: not the icon's dock window, menus or tips.
+        if (w == first || !w->isVisible() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) ||
+            (w->windowFlags() & Qt::BypassWindowManagerHint))
+            continue;
+        clearMinimised(w);
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint)
+            onTop.append(w);
+        else
+            w->raise();
+    }
+    for (QWidget* w : onTop)
+        w->raise();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+        bringToFront(modal);
+    } else {
+        first->activateWindow();
+    }
 }

@@ -302,16 +302,13 @@ void TForm1::Timer1Timer() {
 
 // Called on a double click on the notification-area icon.
 void TForm1::TrayIcon1DblClick() {
-    if (isVisible()) {
-        bringToFront(this);
-    } else {
+    if (isHidden()) {
         clearMinimised(this);
         show(); // FormShow runs from the show event
     }
-    // A modal window over this one (the row editor, a message box) comes back with it:
-    // minimised, it would leave the program out of reach.
-    if (QWidget* modal = QApplication::activeModalWidget())
-        bringToFront(modal);
+    // Every other open window comes back with it (the reminder, the snooze dialog, the row
+    // editor, the help): minimised, any of them would leave the program out of reach.
+    bringBackOpenWindows(this);
 }
 
 void TForm1::Timer2Timer() {

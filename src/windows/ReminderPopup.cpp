@@ -129,10 +129,12 @@ void TForm2::Button3Click() {
     TForm7* dialog = m_forms.Form7;
     if (!dialog)
         return;
-    // Keeps the dialog above this stay-on-top window as long as it is open.
+    // Keeps the dialog above this stay-on-top window as long as it is open. Modal to this
+    // window alone: the icon, the main window and the help stay within reach meanwhile.
     dialog->winId();
     if (QWindow* window = dialog->windowHandle())
         window->setTransientParent(windowHandle());
+    dialog->setWindowModality(Qt::WindowModal);
     clearMinimised(dialog);
     if (dialog->exec() != 1)
         return;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under a window manager that draws title bars (openbox): a window the
 # window manager minimised comes back whenever the program shows it, and a minimised row
-# editor never leaves the program out of reach.
+# editor never leaves the program out of reach; nor does a snooze dialog, which leaves the
+# icon and the main window within reach while it is open.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: minimise_e2e.sh /path/to/tivoket}"
 command -v openbox >/dev/null || e2e_fail "missing tool: openbox"
@@ -64,4 +65,31 @@ e2e_click_in "$main" 200 101
 editor=$(e2e_wait_window "$EDITOR" 10)
 e2e_check "the editor's next showing is not minimised" test -n "$editor"
 
+
+# --- The snooze dialog: the icon still answers, and brings it back with the reminder ------
+kill -TERM "$APP_PID"
+e2e_wait_exit "$APP_PID" 15 || e2e_fail "the first run does not end"
+app=$(e2e_install_app snooze)
+e2e_write_ini "$app" $'[TUE]\n1-ap=PM\n1-hh=8\n1-mm=00\n1-ti=News\n'
+e2e_run_app "$app" "2026-12-22 19:49:56" # due at 19:50 (ten minutes ahead)
+main=$(e2e_wait_window "$MAIN") || e2e_fail "no main window"
+e2e_wait_for 15 has_icon || e2e_fail "no icon"
+e2e_click_in "$main" 372 20 # hide
+e2e_wait_for 10 eval '! e2e_has_window "$MAIN"' || e2e_fail "the hide button does not hide"
+e2e_wait_for 20 e2e_popup_window >/dev/null || e2e_fail "no reminder"
+popup=$(e2e_popup_window)
+e2e_click_in "$popup" 152 124 # 時間延長
+snooze=$(e2e_wait_window "延長時間入力" 10) || e2e_fail "no snooze dialog"
+minimise "$snooze" "the snooze dialog"
+e2e_wait_for 5 iconic "$popup" || minimise "$popup" "the reminder"
+e2e_shot snooze-minimised
+double_click_icon
+e2e_check "with the snooze dialog open a double click on the icon shows the main window" \
+    e2e_wait_for 10 e2e_has_window "$MAIN"
+e2e_check "... brings the minimised snooze dialog back" e2e_wait_for 10 shown "$snooze" "延長時間入力"
+e2e_check "... and the reminder" e2e_wait_for 10 eval 'xprop -id "$popup" WM_STATE | grep -q "window state: Normal"'
+e2e_shot snooze-restored
+e2e_click_in "$snooze" 136 140 # Cancel
+e2e_check "the dialog still answers: Cancel closes it" e2e_wait_for 10 eval '! e2e_has_window "延長時間入力"'
+e2e_check "... leaving the reminder up" e2e_popup_window
 e2e_finish

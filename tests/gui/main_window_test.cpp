@@ -10,7 +10,10 @@
 #include "windows/AboutBox.h"
 #include "windows/MainWindow.h"
 #include "windows/OptionsDialog.h"
+#include "windows/ReminderPopup.h"
+#include "windows/SnoozeDialog.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -481,6 +484,41 @@ TEST_F(MainWindowTest, ShowingAWindowBringsItBackFromMinimised) {
         EXPECT_FALSE(window->isMinimized());
         EXPECT_TRUE(window->isVisible());
     }
+}
+
+// The snooze dialog is modal to the reminder alone: the icon and the main window still answer
+// while it is open, and the icon brings back every open window that was minimised with it.
+TEST_F(MainWindowTest, TheIconBringsBackEveryOpenWindowTheSnoozeDialogIncluded) {
+    TForm1& w = make();
+    auto popup = makeForm<TForm2>();
+    auto snooze = makeForm<TForm7>();
+    QWidget help; // another window of the program, as the help window is
+    help.show();
+    w.BitBtn2Click();
+    ASSERT_FALSE(w.isVisible());
+    popup->Announce({QStringLiteral("ニュースの時間ですぅ！"), QString()});
+    bool inDialog = false;
+    QTimer::singleShot(0, [&] {
+        inDialog = true;
+        ASSERT_EQ(QApplication::activeModalWidget(), snooze.get());
+        for (QWidget* x : {static_cast<QWidget*>(popup.get()), static_cast<QWidget*>(snooze.get()), &help})
+            x->setWindowState(Qt::WindowMinimized);
+        w.TrayIcon1DblClick();
+        EXPECT_TRUE(w.isVisible());
+        for (QWidget* x : {static_cast<QWidget*>(popup.get()), static_cast<QWidget*>(snooze.get()), &help}) {
+            EXPECT_TRUE(x->isVisible()) << x->objectName().toStdString();
+            EXPECT_FALSE(x->isMinimized()) << x->objectName().toStdString();
+        }
+        // Not blocked by the dialog: a click on the main window's hide button hides it (sent
+        // to the window, where the toolkit drops the clicks of a blocked one).
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                          w.BitBtn2->mapTo(&w, w.BitBtn2->rect().center()));
+        EXPECT_FALSE(w.isVisible()) << "the main window is blocked by the snooze dialog";
+        snooze->Button2->click();
+    });
+    popup->Button3->click();
+    EXPECT_TRUE(inDialog);
+    EXPECT_TRUE(popup->isVisible());
 }
 
 TEST_F(MainWindowTest, HelpTopicsOfTheWindowsParts) {
