@@ -12,6 +12,7 @@
 #include "desktop/QtJapanese.h"
 #include "desktop/QtNotifyArea.h"
 #include "desktop/SessionWatch.h"
+#include "desktop/TimerfdWake.h"
 #include "platform/Services.h"
 #include "platform/SystemClock.h"
 #include "schedule/SettingsFile.h"
@@ -103,7 +104,8 @@ int runTivoket(int argc, char** argv) {
     QtNotifyArea notify;
     HelpOnDemand help;
     QtDialogs dialogs;
-    Services services{settings, clock, sound, shell, power, notify, help, dialogs};
+    TimerfdWake wake;
+    Services services{settings, clock, sound, shell, power, notify, help, dialogs, wake};
     installHelpKey(app, help);
     TivoketApplication::setErrorHandler(
         [&dialogs](const QString& message) { dialogs.error(nullptr, message); });

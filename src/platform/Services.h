@@ -9,6 +9,7 @@ class PowerService;
 class NotifyArea;
 class HelpService;
 class Dialogs;
+class WakeTimer;
 
 struct Services {
     SettingsFile& settings;
@@ -19,4 +20,5 @@ struct Services {
     NotifyArea& notify;
     HelpService& help;
     Dialogs& dialogs;
+    WakeTimer& wake; // the reminder check's wake-ups on the wall clock
 };

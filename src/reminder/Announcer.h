@@ -1,11 +1,15 @@
 // The announcer: the road from "these rows are due" to what the reminder says, without a
 // widget. It runs the check at a clock reading (the seconds-0-and-1 rule, the late reminder
 // after a stall, a suspend or a clock step) and hands back the popup's two lines as data, so
-// whoever shows them (the popup, its re-alert after a snooze) shows the same texts.
+// whoever shows them (the popup, its re-alert after a snooze) shows the same texts. It wakes
+// the program only when a check can find something: at seconds 0 and 1 of each minute of the
+// wall clock, and at once when the clock is set.
 //
-//     Announcer announcer(schedule, settings, clock);   // lives as long as the program runs
-//     if (const auto a = announcer.check())            // reads the clock, min and the rows
-//         popup.Announce(a->lines);                    // shows it, and says the last row's lines
+//     Announcer announcer(schedule, settings, clock, wake);  // lives as long as the program runs
+//     announcer.start();                                   // the first wake-up
+//     // on each wake.woke():
+//     if (const auto a = announcer.check())                // reads the clock, min and the rows
+//         popup.Announce(a->lines);                        // shows it, saying the last row's lines
 #pragma once
 
 #include "platform/Clock.h"
@@ -17,6 +21,7 @@
 
 class Schedule;
 class SettingsFile;
+class WakeTimer;
 
 namespace Reminder {
 
@@ -42,17 +47,29 @@ struct Announcement {
 
 class Announcer {
 public:
-    // The schedule, the settings file and the clock are read afresh at every check.
-    Announcer(const Schedule& schedule, const SettingsFile& settings, const Clock& clock);
+    // The schedule, the settings file and the clock are read afresh at every check; the wake
+    // timer is armed for the next check after each one.
+    Announcer(const Schedule& schedule, const SettingsFile& settings, const Clock& clock, WakeTimer& wake);
 
-    // One check at the clock's present reading. Nothing when no row is due.
+    // Arms the wake timer for the first check.
+    void start();
+
+    // One check at the clock's present reading, then the wake timer armed for the next check
+    // that can find a row. Nothing when no row is due.
     std::optional<Announcement> check();
     // Same, at a reading already taken.
     std::optional<Announcement> check(const Clock::Reading& now);
+
+    // When to check next after a check at `now` (ms since the epoch): a row can be due only at
+    // seconds 0 and 1 of a minute, so second 1 of this minute while in its second 0, else
+    // second 0 of the next minute. The time is the local one: a zone whose offset is not whole
+    // minutes would still be checked at its own seconds 0 and 1.
+    static qint64 nextCheckAfter(const Clock::Reading& now);
 
 private:
     const Schedule& m_schedule;
     const SettingsFile& m_settings;
     const Clock& m_clock;
+    WakeTimer& m_wake;
     ReminderCheck m_check; // remembers the last check, for checks that come late
 };

@@ -8,6 +8,7 @@
 #include "platform/HelpService.h"
 #include "platform/NotifyArea.h"
 #include "platform/StateFolder.h"
+#include "platform/WakeTimer.h"
 #include "reminder/Announcer.h"
 #include "schedule/RescueCopy.h"
 #include "schedule/ScheduleStore.h"
@@ -34,6 +35,7 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QHideEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -85,7 +87,7 @@ QIcon TForm1::programIcon() {
 TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool), m_forms(forms),
       m_services(services),
-      m_announcer(std::make_unique<Announcer>(m_schedule, services.settings, services.clock)) {
+      m_announcer(std::make_unique<Announcer>(m_schedule, services.settings, services.clock, services.wake)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tivoket Ver" TIVOKET_SHORT_VERSION));
     setFixedSize(ClientWidth, ClientHeight);
@@ -179,23 +181,21 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         m_grids[n - 1] = grid;
     }
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(1000);
-
+    // The reminder check wakes at the moments its announcer asks for, on the wall clock; the
+    // clock line ticks each second only while it can be seen.
+    Timer1 = &m_services.wake;
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(1000);
     m_tickTimes = TickTimes::fromEnvironment();
     if (m_tickTimes) {
-        connect(Timer1, &QTimer::timeout, this,
+        connect(Timer1, &WakeTimer::woke, this,
                 [this] { m_tickTimes->measure("Timer1Timer", [this] { Timer1Timer(); }); });
         connect(Timer2, &QTimer::timeout, this,
                 [this] { m_tickTimes->measure("Timer2Timer", [this] { Timer2Timer(); }); });
     } else {
-        connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+        connect(Timer1, &WakeTimer::woke, this, &TForm1::Timer1Timer);
         connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     }
 
@@ -210,8 +210,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     BitBtn5->setFocus();
 
     FormCreate();
-    Timer1->start();
-    Timer2->start();
+    m_announcer->start();
 }
 
 TForm1::~TForm1() = default;
@@ -293,7 +292,8 @@ void TForm1::SaveIniFile() {
     m_fileCurrent = true;
 }
 
-// Called once a second: the reminder check, which the announcer makes.
+// Called at seconds 0 and 1 of each minute, and when the clock was set: the reminder check,
+// which the announcer makes (it also asks for the next wake-up).
 void TForm1::Timer1Timer() {
     const std::optional<Announcement> due = m_announcer->check();
     if (due && m_forms.Form2)
@@ -516,6 +516,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
     end();
 }
 
+void TForm1::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    Timer2->stop(); // also while minimised: nobody sees the clock line
+}
+
 void TForm1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (event->pos() != event->oldPos())
@@ -524,6 +529,8 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     updateClock();
+    if (!m_ended)
+        Timer2->start();
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();

@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class WakeTimer;
 class StringGrid;
 class TTrayIcon;
 class Announcer;
@@ -67,7 +68,9 @@ public:
     QPushButton* BitBtn2 = nullptr; // hide
     QPushButton* BitBtn3 = nullptr; // exit
     QTabWidget* PageControl1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    // The reminder check's wake-ups (the wake timer service): seconds 0 and 1 of each minute.
+    WakeTimer* Timer1 = nullptr;
+    // The clock line's tick, 1000 ms, running only while the window is shown.
     QTimer* Timer2 = nullptr;
     TTrayIcon* TrayIcon1 = nullptr;
 
@@ -95,6 +98,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:

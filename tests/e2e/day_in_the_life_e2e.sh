@@ -5,12 +5,20 @@
 # time and no reminder at another; memory at the end stays within 10 % of memory after the
 # first simulated hour.
 #
-# The clock does not run fast: at a speed-up Qt's timers keep real time (they run on the
-# monotonic clock), so one tick would stand for many clock seconds and the reminder's "second
-# 0 or 1" would be hit by chance. Instead the clock jumps to a few seconds before each moment
-# worth looking at (every due reminder and a set of moments that must stay quiet) and runs at
-# its own pace from there. The plan visits every due moment in order, so the check's catch-up
-# of skipped seconds never meets a due moment the test does not expect at that jump.
+# The clock does not run fast: at a speed-up the program's wake-ups keep real time, so the
+# reminder's "second 0 or 1" would be hit by chance. Instead the clock jumps to a few seconds
+# before each moment worth looking at (every due reminder and a set of moments that must stay
+# quiet) and runs at its own pace from there. The plan visits every due moment in order, so the
+# check's catch-up of skipped seconds never meets a due moment the test does not expect.
+#
+# The jumps exercise the program's own re-arming. The program sleeps until its next second 0 or
+# 1 on a timerfd of the wall clock; libfaketime turns that moment into real time once, when it
+# is armed, and sends no cancel when the fake clock jumps. So each jump is sized to make the
+# wake-up that is pending fall 2 s before the next moment: there the program wakes, reads the
+# jumped clock and arms second 0 of that moment's minute afresh. The jump comes right after the
+# moment's second 0 (the popup seen, or a quiet moment's second 0 past), while the wake-up
+# pending is second 1, a second away; a jump that comes later (a loaded machine) meets a
+# wake-up up to a minute away, and is sized for that one: slower, but as exact.
 #
 # DAY_HOURS (default 2.5) sets the simulated span; DAY_HOURS=24 runs the whole day (about
 # four minutes): bash tests/e2e/day_in_the_life_e2e.sh build/dev/tivoket
@@ -118,6 +126,16 @@ e2e_log "plan: $(grep -c '^due' "$plan") due moments ($(awk '$1=="due"{s+=$3} EN
 clock_file=$E2E_WORK/clock
 jump_to() { printf '+%d\n' $(($1 - $(date +%s))) >"$clock_file"; }
 fake_now() { awk -v off="$(tr -d '+' <"$clock_file")" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", now + off }'; }
+# jump_before T: the jump described above. The wake-up assumed pending is the latest it can be:
+# the one after the last second 0 or 1 that has passed, 0.2 s from now included (the file's
+# write); one that is in fact earlier only wakes the program earlier, which re-arms as well.
+jump_before() {
+    awk -v off="$(tr -d '+' <"$clock_file")" -v now="$(date +%s.%N)" -v t="$1" 'BEGIN {
+        x = now + off + 0.2
+        minute = x - x % 60
+        pending = x - minute >= 1 ? minute + 60 : minute + 1
+        printf "+%d\n", off + (t - 2) - pending }' >"$clock_file"
+}
 fake_start=$(date -d "$START" +%s)
 jump_to $((fake_start - 2))
 
@@ -138,43 +156,54 @@ appeared=0
 expected=0
 wrong=0
 first_hour_rss=""
-while read -r what t detail; do
+mapfile -t moments <"$plan"
+when() { date -d "@$1" '+%a %d %H:%M'; }
+dismiss() { xdotool mousemove --window "$(e2e_popup_window)" 240 124 click 1; }
+read -r _ t _ <<<"${moments[0]}"
+jump_before "$t"
+for ((i = 0; i < ${#moments[@]}; i++)); do
+    read -r what t detail <<<"${moments[i]}"
+    next=""
+    ((i + 1 < ${#moments[@]})) && read -r _ next _ <<<"${moments[i + 1]}"
     ((t - fake_start >= 3600)) && [[ -z $first_hour_rss ]] && first_hour_rss=$(rss_kb)
-    jump_to $((t - 3))
     # Nothing before the moment (the popup was dismissed after the one before).
     while awk -v x="$(since "$t")" 'BEGIN { exit !(x < -0.3) }'; do
         if e2e_popup_window >/dev/null; then
-            e2e_log "FAIL: a popup at $(since "$t") s before $(date -d "@$t" '+%a %H:%M')"
+            e2e_log "FAIL: a popup at $(since "$t") s before $(when "$t")"
             wrong=$((wrong + 1))
             break
         fi
         sleep 0.1
     done
     if [[ $what == quiet ]]; then
-        if e2e_wait_for 3 e2e_popup_window; then
-            e2e_log "FAIL: a popup at $(date -d "@$t" '+%a %H:%M'), where only $detail's row would be"
+        # Second 0 of the quiet moment is checked by now; a popup from it would stand until
+        # dismissed, so it is still seen after the jump. Second 1 follows the same rule.
+        while awk -v x="$(since "$t")" 'BEGIN { exit !(x < 0.5) }'; do sleep 0.05; done
+        [[ -n $next ]] && jump_before "$next"
+        if e2e_wait_for 1 e2e_popup_window; then
+            e2e_log "FAIL: a popup at $(when "$t"), where only $detail's row would be"
             wrong=$((wrong + 1))
-            xdotool mousemove --window "$(e2e_popup_window)" 240 124 click 1
+            dismiss
         fi
         continue
     fi
     expected=$((expected + 1))
     if ! e2e_wait_for 4 e2e_popup_window; then
-        e2e_log "FAIL: no popup at $(date -d "@$t" '+%a %d %H:%M') ($detail rows due)"
+        e2e_log "FAIL: no popup at $(when "$t") ($detail rows due)"
+        [[ -n $next ]] && jump_before "$next"
         continue
     fi
     late=$(since "$t")
+    [[ -n $next ]] && jump_before "$next"
     if awk -v x="$late" 'BEGIN { exit !(x >= -0.3 && x < 2.3) }'; then
         appeared=$((appeared + 1))
     else
-        e2e_log "FAIL: the popup of $(date -d "@$t" '+%a %H:%M') came at $late s"
+        e2e_log "FAIL: the popup of $(when "$t") came at $late s"
         wrong=$((wrong + 1))
     fi
-    # Dismissed once the due seconds 0 and 1 are over, so no tick of this minute brings it back.
-    while awk -v x="$(since "$t")" 'BEGIN { exit !(x < 2.3) }'; do sleep 0.1; done
-    xdotool mousemove --window "$(e2e_popup_window)" 240 124 click 1  # 見ない
+    dismiss # 見ない
     e2e_wait_for 5 eval '! e2e_popup_window' || { e2e_log "FAIL: the popup stays after 見ない"; wrong=$((wrong + 1)); }
-done <"$plan"
+done
 end_rss=$(rss_kb)
 e2e_shot day-end
 

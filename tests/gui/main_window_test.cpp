@@ -74,11 +74,30 @@ TEST_F(MainWindowTest, CreationLoadsScheduleAndPositionAndShowsTodaysTab) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tivoket Ver2.1"));
     EXPECT_EQ(fs.readIni(), ini); // loading wrote nothing
-    for (QTimer* t : {w.Timer1, w.Timer2}) {
-        EXPECT_TRUE(t->isActive());
-        EXPECT_EQ(t->interval(), 1000);
-        EXPECT_EQ(t->timerType(), Qt::PreciseTimer);
-    }
+    // The reminder check wakes at the next second 0 on the wall clock; the shown window's
+    // clock line ticks each second.
+    EXPECT_EQ(w.Timer1, &fs.wake);
+    EXPECT_EQ(fs.wake.at(), Tuesday.addSecs(2));
+    EXPECT_TRUE(w.Timer2->isActive());
+    EXPECT_EQ(w.Timer2->interval(), 1000);
+    EXPECT_EQ(w.Timer2->timerType(), Qt::PreciseTimer);
+}
+
+// The clock line ticks only while it can be seen; the reminder check wakes all the same.
+TEST_F(MainWindowTest, TheClockLineTicksOnlyWhileTheWindowIsShown) {
+    fs.writeIni("[OPTION]\r\nStartUp=1\r\n");
+    TForm1& w = make();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_TRUE(w.Timer1->isActive());
+
+    fs.clock.set(Tuesday.addSecs(125)); // 19:52:03, shown from the icon
+    w.TrayIcon1DblClick();
+    EXPECT_TRUE(w.Timer2->isActive());
+    EXPECT_EQ(w.Label39->text(), QStringLiteral("2026 / 12 / 22   07 : 52  PM"));
+    w.BitBtn2Click();
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_TRUE(w.Timer1->isActive());
 }
 
 TEST_F(MainWindowTest, MissingFileGivesDefaultPosition) {
@@ -399,12 +418,12 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {
     EXPECT_EQ(wait->interval(), TForm1::TrayWaitMs);
     EXPECT_GE(TForm1::TrayWaitMs, 5000);
     EXPECT_TRUE(w.Timer1->isActive());
-    EXPECT_TRUE(w.Timer2->isActive());
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(fs.dialogs.boxes.empty());
     w.trayWaitOver();
 
     EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Timer2->isActive());
     ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
     EXPECT_EQ(fs.dialogs.boxes[0].text, QStringLiteral("タスクトレイにアイコンを登録できません。"));
     EXPECT_FALSE(w.BitBtn2->isEnabled());

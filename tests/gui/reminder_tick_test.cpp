@@ -31,9 +31,10 @@ protected:
         for (const char* text : cells)
             form1->schedule().list(list).setCell(row, column++, sjis(text));
     }
+    // The wake timer goes off with the clock at `now`.
     void tickAt(const QDateTime& now) {
         fs.clock.set(now);
-        form1->Timer1Timer();
+        fs.wake.fire();
     }
 
     FakeServices fs;
@@ -43,8 +44,6 @@ protected:
 };
 
 TEST_F(ReminderTick, ADueRowShowsThePopupWithItsTitleAndChannelOnce) {
-    EXPECT_EQ(form1->Timer1->interval(), 1000);
-    EXPECT_TRUE(form1->Timer1->isActive());
     row(3, 1, {"PM", "8", "00", "ニュース", "８"});
 
     tickAt(tuesday(19, 49, 59));
@@ -55,8 +54,10 @@ TEST_F(ReminderTick, ADueRowShowsThePopupWithItsTitleAndChannelOnce) {
     EXPECT_EQ(form2->Label1->text(), QStringLiteral("ニュースの時間ですぅ！"));
     EXPECT_EQ(form2->Label2->text(), QStringLiteral("８チャンに急ぐですぅ！"));
 
+    EXPECT_EQ(fs.wake.at(), tuesday(19, 50, 1));
     tickAt(tuesday(19, 50, 1)); // due again: brought to the front, no second sound
     EXPECT_EQ(fs.sound.played, std::vector<QByteArray>{"chime.wav"});
+    EXPECT_EQ(fs.wake.at(), tuesday(19, 51, 0));
 }
 
 TEST_F(ReminderTick, SeveralDueRowsGiveOnePopupOneSoundAndTheLastRowsLines) {

@@ -11,6 +11,7 @@
 #include "platform/SoundService.h"
 #include "schedule/SettingsFile.h"
 
+#include "FakeWakeTimer.h"
 #include "TempDir.h"
 
 #include <QByteArray>
@@ -153,6 +154,7 @@ struct FakeServices {
     FakeNotifyArea notify;
     FakeHelp help;
     FakeDialogs dialogs;
+    FakeWakeTimer wake;
     Services services;
 
     // Writes the settings file's bytes (CP932) before the window under test is made.

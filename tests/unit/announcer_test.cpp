@@ -1,6 +1,7 @@
 // The announcer: what one check at a clock reading hands to the popup.
 #include "reminder/Announcer.h"
 
+#include "FakeWakeTimer.h"
 #include "TempDir.h"
 #include "TestText.h"
 #include "schedule/ScheduleList.h"
@@ -38,13 +39,23 @@ protected:
         clock.current = t;
         return announcer.check();
     }
+    // The wake timer goes off with the clock at t, as at its moment or when the clock is set.
+    std::optional<Announcement> wokenAt(const QDateTime& t) {
+        clock.current = t;
+        std::optional<Announcement> found;
+        const auto c = QObject::connect(&wake, &WakeTimer::woke, [&] { found = announcer.check(); });
+        wake.fire();
+        QObject::disconnect(c);
+        return found;
+    }
 
     TempDir dir;
     QString ini = dir.file(QStringLiteral("tivoket.INI"));
     SettingsFile settings{ini};
     Schedule schedule;
     SteppedClock clock;
-    Announcer announcer{schedule, settings, clock};
+    FakeWakeTimer wake;
+    Announcer announcer{schedule, settings, clock, wake};
 };
 
 TEST_F(AnnouncerTest, ADueRowGivesItsTwoLines) {
@@ -78,6 +89,65 @@ TEST_F(AnnouncerTest, AChangedAdvanceCountsFromTheNextCheck) {
     const std::optional<Announcement> a = checkAt(tue(19, 55, 0));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->lines.channel, QString());
+}
+
+QDateTime ms(const QDateTime& t, int msec) {
+    return t.addMSecs(msec);
+}
+
+// The wake-ups: seconds 0 and 1 of each minute of the clock, from the reading of each check.
+TEST_F(AnnouncerTest, WakesAtSecondsZeroAndOneOfEachMinute) {
+    clock.current = ms(tue(19, 49, 58), 300);
+    announcer.start();
+    EXPECT_EQ(wake.at(), tue(19, 50, 0));
+    const struct {
+        QDateTime checkedAt;
+        QDateTime next;
+    } steps[] = {
+        {ms(tue(19, 50, 0), 2), tue(19, 50, 1)},
+        {tue(19, 50, 1), tue(19, 51, 0)},
+        {ms(tue(19, 50, 59), 999), tue(19, 51, 0)}, // a clock that reads a hair early
+        {ms(tue(19, 51, 0), 900), tue(19, 51, 1)},   // a late wake-up in its second 0
+        {tue(19, 51, 3), tue(19, 52, 0)},            // one that missed second 1
+        {{QDate(2026, 12, 31), QTime(23, 59, 1)}, {QDate(2027, 1, 1), QTime(0, 0, 0)}},
+    };
+    for (const auto& step : steps) {
+        wokenAt(step.checkedAt);
+        EXPECT_EQ(wake.at(), step.next) << step.checkedAt.toString(Qt::ISODateWithMs).toStdString();
+    }
+}
+
+// The clock set (by hand, by NTP) or a resume from suspend wakes the timer before or long after
+// its moment: the check at that reading announces what the jump skipped, as far back as the
+// advance, and asks for the moment that is now the next one.
+TEST_F(AnnouncerTest, AClockSetOrAResumeIsCheckedAtOnceAndTheWakeUpFollowsTheClock) {
+    row(Tue, 1, {"PM", "8", "00", "ニュース", ""}); // announced at 19:50
+    const struct {
+        const char* what;
+        QDateTime before;
+        QDateTime after;
+        bool announced;
+        QDateTime next;
+    } cases[] = {
+        {"set forward over the moment", tue(19, 49, 30), tue(19, 55, 10), true, tue(19, 56, 0)},
+        {"set forward past the programme", tue(19, 49, 30), tue(20, 0, 10), false, tue(20, 1, 0)},
+        {"set back", tue(19, 50, 30), tue(19, 40, 10), false, tue(19, 41, 0)},
+        {"resumed after the moment", tue(19, 44, 20), tue(19, 52, 30), true, tue(19, 53, 0)},
+        {"resumed before it", tue(19, 30, 0), tue(19, 49, 59), false, tue(19, 50, 0)},
+    };
+    for (const auto& c : cases) {
+        Announcer fresh(schedule, settings, clock, wake);
+        clock.current = c.before;
+        fresh.start();
+        fresh.check();
+        clock.current = c.after;
+        std::optional<Announcement> found;
+        const auto conn = QObject::connect(&wake, &WakeTimer::woke, [&] { found = fresh.check(); });
+        wake.fire();
+        QObject::disconnect(conn);
+        EXPECT_EQ(found.has_value(), c.announced) << c.what;
+        EXPECT_EQ(wake.at(), c.next) << c.what;
+    }
 }
 
 } // namespace
