@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,9 @@ private:
 } // namespace
 
 int runTivoket(int argc, char** argv) {
+    // What a started program gets: the environment as the user gave it, before this program
+    // sets anything for itself (TZ, the platform plugin).
+    std::vector<QByteArray> startEnvironment = DesktopShell::environmentNow();
     // A second start ends here, before it opens a window or touches the settings file.
     InstanceLock lock;
     switch (lock.tryLock()) {
@@ -99,7 +103,7 @@ int runTivoket(int argc, char** argv) {
         std::fprintf(stderr, "tivoket: %s\n", problem.toLocal8Bit().constData());
     SystemClock clock;
     CanberraSound sound;
-    DesktopShell shell;
+    DesktopShell shell(std::move(startEnvironment));
     DBusPower power;
     QtNotifyArea notify;
     HelpOnDemand help;

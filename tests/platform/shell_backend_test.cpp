@@ -5,10 +5,14 @@
 #include "TempDir.h"
 
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +84,66 @@ TEST_F(ShellBackend, TextThatDoesNotNameAFileStartsNothing) {
     }
     EXPECT_EQ(waitForMarker(300), QByteArray());
     EXPECT_TRUE(recorder.urls.isEmpty());
+}
+
+// What the program found at start is what a started program gets: not the TZ it set for
+// itself later, not a variable it set or removed since, and no descriptor but 0, 1 and 2
+// (here one without close-on-exec, as a library may leave one open).
+TEST_F(ShellBackend, AStartedProgramGetsTheStartsEnvironmentAndOnlyTheStandardDescriptors) {
+    const QString envFile = dir.file(QStringLiteral("env"));
+    const QString path = dir.file(QStringLiteral("probe"));
+    TempDir::writeBytes(path, "#!/bin/sh\nenv > '" + QFile::encodeName(envFile) + "'\nexec ls -l /proc/self/fd > '" +
+                                  QFile::encodeName(marker) + "'\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TIVOKET_PROBE_AT_START", "kept");
+    DesktopShell started(DesktopShell::environmentNow());
+    qputenv("TZ", ":/etc/localtime");
+    qputenv("TIVOKET_PROBE_LATER", "set later");
+    qunsetenv("TIVOKET_PROBE_AT_START");
+    int leak[2];
+    ASSERT_EQ(::pipe(leak), 0);
+    ASSERT_EQ(::dup2(leak[1], 251), 251);
+
+    const bool ok = started.open(Cp932::encode(path).value());
+    ::close(251);
+    ::close(leak[0]);
+    ::close(leak[1]);
+    if (hadTz)
+        qputenv("TZ", tz);
+    else
+        qunsetenv("TZ");
+    qunsetenv("TIVOKET_PROBE_LATER");
+    ASSERT_TRUE(ok);
+
+    QByteArray listing;
+    for (int waited = 0; waited < 5000 && !listing.endsWith('\n'); waited += 20) {
+        QTest::qWait(20);
+        listing = TempDir::readBytes(marker);
+    }
+    const QList<QByteArray> env = TempDir::readBytes(envFile).split('\n');
+    EXPECT_TRUE(env.contains("TIVOKET_PROBE_AT_START=kept"));
+    EXPECT_FALSE(std::any_of(env.begin(), env.end(), [](const QByteArray& l) { return l.startsWith("TIVOKET_PROBE_LATER="); }));
+    const auto tzLine = std::find_if(env.begin(), env.end(), [](const QByteArray& l) { return l.startsWith("TZ="); });
+    if (hadTz)
+        EXPECT_TRUE(tzLine != env.end() && *tzLine == "TZ=" + tz);
+    else
+        EXPECT_TRUE(tzLine == env.end()) << tzLine->constData();
+
+    // ls's own look at the folder aside, only the standard descriptors are open.
+    QList<int> open;
+    for (const QByteArray& line : listing.split('\n')) {
+        const qsizetype arrow = line.indexOf(" -> ");
+        if (arrow < 0 || QRegularExpression(QStringLiteral("^/proc/\\d+/fd$"))
+                             .match(QString::fromLocal8Bit(line.sliced(arrow + 4)))
+                             .hasMatch())
+            continue;
+        open << line.left(arrow).split(' ').last().toInt();
+    }
+    std::sort(open.begin(), open.end());
+    EXPECT_EQ(open, (QList<int>{0, 1, 2})) << listing.constData();
 }
 
 } // namespace
