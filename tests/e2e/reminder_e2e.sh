@@ -6,12 +6,13 @@ e2e_init "${1:?usage: reminder_e2e.sh /path/to/tivoket}"
 e2e_start_x
 e2e_start_tray
 
-# The sound goes to ALSA's file plugin, never to a sound card.
+# The sound goes to ALSA's file plugin, never to a sound card. The configuration stands alone:
+# the system's, which may hand the default device to a sound server, is not read.
 SOUND_OUT=$E2E_WORK/sound.raw
 cat >"$E2E_WORK/asound.conf" <<CONF
-pcm.!default { type file slave.pcm "null" file "$SOUND_OUT" format "raw" }
+pcm.!default { type file slave.pcm { type null } file "$SOUND_OUT" format "raw" }
 CONF
-export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$E2E_WORK/asound.conf
+export ALSA_CONFIG_PATH=$E2E_WORK/asound.conf
 export CANBERRA_DRIVER=alsa
 
 # A WAVE of 4000 samples (16-bit mono) whose samples are kept to compare with.

@@ -49,9 +49,11 @@ protected:
         s_out = s_dir->file(QStringLiteral("out.raw"));
         const QString conf = s_dir->file(QStringLiteral("asound.conf"));
         // Every PCM the process opens is ALSA's default: the file plugin over the null device.
-        TempDir::writeBytes(conf, "pcm.!default { type file slave.pcm \"null\" file \"" +
+        // The configuration stands alone: the system's, which on a desktop hands the default
+        // device to a sound server, is not read.
+        TempDir::writeBytes(conf, "pcm.!default { type file slave.pcm { type null } file \"" +
                                       QFile::encodeName(s_out) + "\" format \"raw\" }\n");
-        qputenv("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + QFile::encodeName(conf));
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(conf));
         qputenv("CANBERRA_DRIVER", "alsa");
     }
     static void TearDownTestSuite() { s_dir.reset(); }
