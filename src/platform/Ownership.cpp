@@ -74,7 +74,8 @@ bool othersMayWriteFolder(const char* path, bool missingIsFine) {
     if (::stat(path, &st) != 0)
         return !(missingIsFine && errno == ENOENT);
     const uid_t user = ::geteuid();
-    return othersMayWrite(st, user, privateGroupOf(user));
+    // The user's groups are looked up only for a folder whose group may write it.
+    return othersMayWrite(st, user, (st.st_mode & S_IWGRP) ? privateGroupOf(user) : std::nullopt);
 }
 
 } // namespace Ownership
