@@ -40,6 +40,15 @@ bool passes(Field field, const QString& text) {
     return true;
 }
 
+QString halfWidthDigits(const QString& text) {
+    QString result = text;
+    for (QChar& c : result) {
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+    }
+    return result;
+}
+
 QString listName(ListNo list) {
     static const char* const names[] = {"日曜日", "月曜日", "火曜日",   "水曜日", "木曜日",
                                         "金曜日", "土曜日", "特別番組", "毎日"};

@@ -14,6 +14,10 @@ namespace FieldRules {
 // The title and the channel take any text.
 bool passes(Field field, const QString& text);
 
+// The text with every full-width digit (０-９), as an input method may deliver it, turned into
+// the digit 0-9; every other character stays as it is.
+QString halfWidthDigits(const QString& text);
+
 // The editor's title: "<list name>の<row>行目を編集".
 QString editorTitle(ListNo list, int row);
 

@@ -2,6 +2,7 @@
 #include "widgets/Cp932Edit.h"
 
 #include "platform/Cp932.h"
+#include "schedule/FieldRules.h"
 
 #include <QSignalBlocker>
 
@@ -18,7 +19,18 @@ void Cp932Field::clear() {
 }
 
 void Cp932Field::take() {
-    const QString shown = m_edit->text();
+    QString shown = m_edit->text();
+    if (m_halfWidthDigits) {
+        const QString digits = FieldRules::halfWidthDigits(shown);
+        if (digits != shown) {
+            // One character for one: the caret stays where it was.
+            const int cursor = m_edit->cursorPosition();
+            const QSignalBlocker quiet(m_edit);
+            m_edit->setText(digits);
+            m_edit->setCursorPosition(cursor);
+            shown = digits;
+        }
+    }
     if (shown == m_text.text() || m_text.edit(shown))
         return;
     const QSignalBlocker quiet(m_edit); // the text that stands was seen already

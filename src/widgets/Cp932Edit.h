@@ -24,12 +24,17 @@ public:
     // Takes the user's change of the shown text, or puts back what stands.
     void take();
 
+    // For a number's field: full-width digits that arrive (typed through an input method or
+    // pasted) are taken as the digits 0-9, and the field shows them so.
+    void setHalfWidthDigits(bool on) { m_halfWidthDigits = on; }
+
     const QString& text() const { return m_text.text(); }
     QByteArray bytes() const { return m_text.bytes(); }
 
 private:
     FieldText m_text;
     QLineEdit* m_edit = nullptr;
+    bool m_halfWidthDigits = false;
 };
 
 // A line edit that takes every change of its text through its own Cp932Field.
@@ -40,6 +45,7 @@ public:
 
     void setBytes(const QByteArray& bytes);
     QByteArray bytes() const;
+    void setHalfWidthDigits(bool on) { m_field.setHalfWidthDigits(on); }
 
 private:
     Cp932Field m_field;

@@ -9,6 +9,7 @@
 #include "schedule/SettingsFile.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/FormLook.h"
+#include "widgets/InputMethodOff.h"
 #include "widgets/Picture.h"
 
 #include <QCheckBox>
@@ -136,7 +137,8 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Edit141->setObjectName(QStringLiteral("Edit141"));
     Edit141->setGeometry(16, 56, 33, 24);
     Edit141->setFont(formFont(16));
-    Edit141->setAttribute(Qt::WA_InputMethodEnabled, false);
+    switchInputMethodOff(Edit141);
+    Edit141->setHalfWidthDigits(true);
     Edit141->setToolTip(QStringLiteral("０分前から３０分前まで有効です。"));
     Edit141->setText(QStringLiteral("0"));
     Edit141->setAccessibleName(Panel3->text());
@@ -168,7 +170,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Edit142 = new Cp932Edit(Panel6);
     Edit142->setObjectName(QStringLiteral("Edit142"));
     Edit142->setGeometry(16, 72, 361, 20);
-    Edit142->setAttribute(Qt::WA_InputMethodEnabled, false);
+    switchInputMethodOff(Edit142);
     Edit142->setAccessibleName(Panel7->text());
     CheckBox1 = checkBox(Panel6, "CheckBox1", QStringLiteral("鳴らさない"), {304, 104, 81, 17},
                          QStringLiteral("音を鳴らさない時はチェックして下さい。"));
@@ -186,7 +188,7 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Edit1 = new Cp932Edit(Panel8);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(16, 72, 361, 20);
-    Edit1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    switchInputMethodOff(Edit1);
     Edit1->setAccessibleName(Panel9->text());
     CheckBox3 = checkBox(Panel8, "CheckBox3", QStringLiteral("起動しない"), {304, 104, 81, 17},
                          QStringLiteral("プログラムを起動しない時はチェックして下さい。"));

@@ -5,6 +5,7 @@
 #include "schedule/SettingsFile.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/FormLook.h"
+#include "widgets/InputMethodOff.h"
 #include "windows/NoticeWindow.h"
 
 #include <QComboBox>
@@ -36,10 +37,7 @@ QComboBox* makeBox(QWidget* parent, const char* name, int left, int width, const
     box->setFont(formFont(15));
     box->setGeometry(left, 88, width, 23);
     // Only half-width text goes here: the input method stays off.
-    box->setAttribute(Qt::WA_InputMethodEnabled, false);
-    box->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
-    box->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
-    box->lineEdit()->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    switchInputMethodOff(box);
     box->setCurrentIndex(-1);
     return box;
 }
@@ -169,6 +167,8 @@ void TForm4::build() {
         if (c.box)
             c.text.attach(c.box->lineEdit());
     }
+    for (Field number : {Field::hh, Field::mm, Field::da})
+        control(number).text.setHalfWidthDigits(true);
 
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm4::ComboBox1Change);
     connect(ComboBox2->lineEdit(), &QLineEdit::textEdited, this, &TForm4::ComboBox2Change);

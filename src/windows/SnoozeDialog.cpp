@@ -3,9 +3,11 @@
 
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
+#include "schedule/FieldRules.h"
 #include "schedule/Numbers.h"
 #include "widgets/EnterKey.h"
 #include "widgets/FormLook.h"
+#include "widgets/InputMethodOff.h"
 #include "widgets/RoundedWindow.h"
 
 #include <QComboBox>
@@ -69,6 +71,17 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     ComboBox1->addItems({QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("30"),
                          QStringLiteral("60"), QStringLiteral("90")});
     ComboBox1->setToolTip(QStringLiteral("最高９０分まで延長"));
+    switchInputMethodOff(ComboBox1);
+    // Full-width digits that still arrive (pasted, or from an input method) are the digits.
+    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) {
+        const QString digits = FieldRules::halfWidthDigits(typed);
+        if (digits == typed)
+            return;
+        QLineEdit* edit = ComboBox1->lineEdit();
+        const int cursor = edit->cursorPosition();
+        edit->setText(digits);
+        edit->setCursorPosition(cursor);
+    });
     // What a screen reader says for the box: the question above it.
     Label1->setBuddy(ComboBox1);
     ComboBox1->setAccessibleName(Label1->text());

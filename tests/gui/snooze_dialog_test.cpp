@@ -49,6 +49,7 @@ struct Typed {
     const char* name;
     QString text;
     bool accepted;
+    QString taken = {}; // what the box holds once accepted, when it is not the typed text
 };
 void PrintTo(const Typed& c, std::ostream* os) { *os << c.name; }
 
@@ -73,7 +74,7 @@ TEST_P(SnoozeTyped, AcceptsWholeNumbersFromOneToNinetyOnly) {
     });
     if (c.accepted) {
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(textAfterOk, c.text);  // the caller reads the number from here
+        EXPECT_EQ(textAfterOk, c.taken.isNull() ? c.text : c.taken); // the caller reads the number here
         EXPECT_TRUE(fake.dialogs.boxes.empty());
     } else {
         EXPECT_TRUE(openAfterOk);
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SnoozeTyped,
                                            Typed{"Negative", QStringLiteral("-3"), false},
                                            Typed{"Empty", QString(), false},
                                            Typed{"Letters", QStringLiteral("abc"), false},
-                                           Typed{"FullWidthDigits", QStringLiteral("１５"), false},
+                                           Typed{"FullWidthDigits", QStringLiteral("１５"), true, QStringLiteral("15")},
                                            Typed{"Huge", QStringLiteral("99999999999"), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

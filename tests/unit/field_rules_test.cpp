@@ -38,6 +38,17 @@ INSTANTIATE_TEST_SUITE_P(Fields, BoxCheck,
                                            PassCase{Field::en, "日", false}, PassCase{Field::ti, "", true},
                                            PassCase{Field::ch, "何でも", true}));
 
+TEST(HalfWidthDigits, TurnsOnlyTheTenFullWidthDigits) {
+    const struct {
+        const char* typed;
+        const char* taken;
+    } cases[] = {{"０１２３４５６７８９", "0123456789"}, {"１2", "12"}, {"", ""},
+                 // Neighbours of the digits, other full-width forms and kanji numbers stay.
+                 {"／：ＡＭ－１", "／：ＡＭ－1"}, {"三十", "三十"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FieldRules::halfWidthDigits(QString::fromUtf8(c.typed)), QString::fromUtf8(c.taken)) << c.typed;
+}
+
 TEST(EditorTitle, NamesListAndRow) {
     EXPECT_EQ(FieldRules::editorTitle(1, 1), QStringLiteral("日曜日の1行目を編集"));
     EXPECT_EQ(FieldRules::editorTitle(7, 4), QStringLiteral("土曜日の4行目を編集"));
