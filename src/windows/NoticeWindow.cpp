@@ -29,6 +29,8 @@ TForm6::TForm6(Forms& forms, Services& services, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
+    // A coarse timer may end two seconds up to a tenth early; the notice stays its full time.
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &TForm6::Timer1Timer);
 }

@@ -22,6 +22,7 @@ TEST_F(NoticeTest, CreatedHiddenWithItsTimerStopped) {
     EXPECT_FALSE(notice.isVisible());
     EXPECT_FALSE(notice.Timer1->isActive());
     EXPECT_EQ(notice.Timer1->interval(), 0);
+    EXPECT_EQ(notice.Timer1->timerType(), Qt::PreciseTimer); // a coarse one may end 5 % early
     EXPECT_TRUE(notice.Panel1->text().isEmpty());
     EXPECT_EQ(notice.size(), QSize(337, 74));
     const Qt::WindowFlags flags = notice.windowFlags();
