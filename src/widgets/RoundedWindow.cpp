@@ -4,13 +4,16 @@
 #include "widgets/FormLook.h"
 #include "widgets/Picture.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires. The pictures live in a static library,
 // so the linker keeps them only when something calls their initialiser.
-static void initReminderResources() { Q_INIT_RESOURCE(reminder); }
+static void initReminderResources() {
+    Q_INIT_RESOURCE(reminder);
+}
 
 namespace RoundedWindow {
 
@@ -46,7 +49,9 @@ QRegion outlineOf(const QRegion& shape) {
     return shape - inner;
 }
 
-void applyRounded(QWidget& window) { window.setMask(roundedRegion(window.size())); }
+void applyRounded(QWidget& window) {
+    window.setMask(roundedRegion(window.size()));
+}
 
 void paintOutline(QWidget& window) {
     const QRegion shape = window.mask();
@@ -76,6 +81,33 @@ void setUpReminderWindow(QWidget& window, const char* objectName, int helpContex
     window.setFont(formFont(12));
     setBackground(&window, QColor(255, 255, 0));
     window.setFixedSize(410, 170);
+}
+
+namespace {
+
+constexpr const char* RoleProperty = "tivoketAccessibleRole";
+
+// Asked for the interface of every object the first time assistive technology looks at it.
+QAccessibleInterface* windowWithRole(const QString&, QObject* object) {
+    auto* window = qobject_cast<QWidget*>(object);
+    if (!window || !window->isWindow())
+        return nullptr;
+    const QVariant role = window->property(RoleProperty);
+    return role.isValid() ? new QAccessibleWidget(window, static_cast<QAccessible::Role>(role.toInt()))
+                          : nullptr;
+}
+
+} // namespace
+
+void exposeAs(QWidget& window, QAccessible::Role role, const QString& description) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&windowWithRole);
+        return true;
+    }();
+    (void)installed;
+    window.setProperty(RoleProperty, static_cast<int>(role));
+    window.setAccessibleName(QStringLiteral("Tivoket"));
+    window.setAccessibleDescription(description);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {

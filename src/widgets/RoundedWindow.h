@@ -2,6 +2,7 @@
 // and the pictures those windows show.
 #pragma once
 
+#include <QAccessible>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -33,6 +34,10 @@ void setPictureWhenShown(QLabel* label, const QString& name);
 // What the popup and the chooser share: a yellow, frameless, stay-on-top 410 × 170 tool
 // window in the forms' font that never counts towards ending the program.
 void setUpReminderWindow(QWidget& window, const char* objectName, int helpContext);
+
+// How assistive technology sees the window: its role (the popup an alert, the chooser a
+// dialog) instead of a plain pane, named "Tivoket", its text in the description.
+void exposeAs(QWidget& window, QAccessible::Role role, const QString& description);
 
 // A push button of the reminder windows at its place.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);

@@ -65,10 +65,14 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
     RoundedWindow::applyRounded(*this);
+    RoundedWindow::exposeAs(*this, QAccessible::AlertMessage, QString());
     enterPressesFocusedButton(*this);
 }
 
 void TForm2::Show() {
+    // What a screen reader says as the alert appears.
+    setAccessibleDescription(Label2->text().isEmpty() ? Label1->text()
+                                                      : Label1->text() + u'\n' + Label2->text());
     bringToFront(this);
     // An open snooze dialog stays above the popup that was just raised.
     if (m_forms.Form7 && m_forms.Form7->isVisible())
@@ -76,9 +80,10 @@ void TForm2::Show() {
 }
 
 void TForm2::Announce(const Reminder::Lines& lines) {
-    Show();
+    // The lines first: a screen reader reads them as the popup appears.
     Label1->setText(lines.title);
     Label2->setText(lines.channel);
+    Show();
 }
 
 void TForm2::showEvent(QShowEvent* event) {

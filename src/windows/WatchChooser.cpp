@@ -51,6 +51,7 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
 
     RoundedWindow::applyRounded(*this);
+    RoundedWindow::exposeAs(*this, QAccessible::Dialog, Label1->text());
     enterPressesFocusedButton(*this);
 }
 

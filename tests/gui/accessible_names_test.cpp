@@ -119,4 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
                          {{"ComboBox1", QStringLiteral("延長時間はどのくらいにしますぅ？")}}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.window); });
 
+// The reminder is an alert whose description is what it says, also when a snooze brings its
+// lines back; without its lines (a row without a channel) it says only the title.
+TEST(ReminderAccessible, IsAnAlertThatCarriesItsLines) {
+    FakeServices fs;
+    Forms forms;
+    auto popup = makeForm<TForm2>(forms, fs.services);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(popup.get());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Tivoket"));
+
+    popup->Announce({QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！")});
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              QStringLiteral("ニュースの時間ですぅ！\n８チャンに急ぐですぅ！"));
+    popup->SavedCaption1 = QStringLiteral("ドラマの時間ですぅ！");
+    popup->SavedCaption2.clear();
+    popup->hide();
+    popup->Timer1Timer();
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("ドラマの時間ですぅ！"));
+    popup->hide();
+
+    auto chooser = makeForm<TForm3>(forms, fs.services);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(chooser.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Description), QStringLiteral("どうやってＴＶを見ますぅ？"));
+}
+
 } // namespace

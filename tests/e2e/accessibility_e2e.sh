@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The real program as a screen reader sees it, through AT-SPI on a private session bus: the
+# reminder is an alert that carries its two lines and is announced as it appears, the chooser
+# a dialog, the grids' columns are named by their captions, every button has a name (the
+# minutes spinner's arrows too), and the About box has one OK button.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+e2e_init "${1:?usage: accessibility_e2e.sh /path/to/tivoket}"
+HERE=$(dirname "$0")
+PY=/usr/bin/python3
+LAUNCHER=/usr/libexec/at-spi-bus-launcher
+for tool in dbus-daemon "$PY" "$LAUNCHER"; do
+    command -v "$tool" >/dev/null || e2e_fail "missing tool: $tool"
+done
+"$PY" -c 'import pyatspi' 2>/dev/null || e2e_fail "missing python3-pyatspi"
+e2e_start_x
+e2e_start_tray
+
+# A session bus of the test's own, on which the accessibility bus is started.
+cat >"$E2E_WORK/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir=$E2E_WORK</listen><auth>EXTERNAL</auth>
+<standard_session_servicedirs/>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+CONF
+dbus-daemon --config-file="$E2E_WORK/bus.conf" --fork --print-address=1 --print-pid=1 >"$E2E_WORK/bus"
+e2e_own "$(sed -n 2p "$E2E_WORK/bus")"
+export DBUS_SESSION_BUS_ADDRESS
+DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_WORK/bus")
+[[ -n $DBUS_SESSION_BUS_ADDRESS ]] || e2e_fail "no private session bus"
+"$LAUNCHER" --launch-immediately >"$E2E_WORK/atspi.log" 2>&1 &
+e2e_own $!
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+EVENTS=$E2E_WORK/events
+"$PY" "$HERE/atspi_tree.py" events "$EVENTS" >"$E2E_WORK/events.log" 2>&1 &
+e2e_own $!
+e2e_wait_for 20 test -e "$EVENTS.ready" || e2e_fail "the accessibility bus did not come up"
+
+TREE=$E2E_WORK/tree
+read_tree() { "$PY" "$HERE/atspi_tree.py" tree Tivoket >"$TREE.$1" 2>&1; cp "$TREE.$1" "$TREE"; }
+# has LINE: the last tree read holds that object (role|name|description, after the indent).
+has() { sed 's/^ *//' "$TREE" | grep -qxF -- "$1"; }
+# The windows' lines (depth 1) and the push buttons without a name.
+windows() { grep -E '^  [^ ]' "$TREE" | sed 's/^ *//'; }
+unnamed_buttons() { sed 's/^ *//' "$TREE" | grep -E '^push button\|\|' || true; }
+
+MAIN="Tivoket Ver2.1"
+app=$(e2e_install_app a11y)
+e2e_write_ini "$app" $'[TUE]\n1-ap=PM\n1-hh=8\n1-mm=00\n1-ti=News\n1-ch=NHK\n'
+e2e_run_app "$app" "2026-12-22 19:49:55" # due at 19:50 (ten minutes ahead)
+main=$(e2e_wait_window "$MAIN") || e2e_fail "no main window"
+e2e_wait_for 20 e2e_popup_window >/dev/null || e2e_fail "no reminder"
+popup=$(e2e_popup_window)
+sleep 1 # the bridge sends its events after the showing
+read_tree popup
+e2e_log "windows: $(windows | tr '\n' ' ')"
+LINES='Newsの時間ですぅ！\nNHKチャンに急ぐですぅ！'
+e2e_check "the reminder is an alert named Tivoket with its two lines" has "alert|Tivoket|$LINES"
+e2e_check "... announced as it appears" grep -qF "|alert|Tivoket|$LINES" "$EVENTS"
+e2e_check "the Tuesday grid's columns are named by their captions" grep -qxF '    columns: A/P, 時, 分, 番組タイトル, ＣＨ' <(sed 's/^ *//; s/^/    /' "$TREE")
+e2e_check "... the Special grid's too" grep -qF 'columns: 日, A/P, 時, 分, 番組タイトル, ＣＨ' "$TREE"
+e2e_check "... and the Everyday grid's" grep -qF 'columns: 自, 至, A/P, 時, 分, 番組タイトル, ＣＨ' "$TREE"
+e2e_check "every button of the main window and the reminder has a name" test -z "$(unnamed_buttons)"
+
+# The snooze dialog over the reminder.
+e2e_click_in "$popup" 152 124 # 時間延長
+snooze=$(e2e_wait_window "延長時間入力" 10) || e2e_fail "no snooze dialog"
+sleep 0.5
+read_tree snooze
+e2e_check "the snooze dialog is a dialog" has "dialog|延長時間入力|"
+e2e_check "... whose buttons all have names" test -z "$(unnamed_buttons)"
+e2e_click_in "$snooze" 136 140 # Cancel
+e2e_wait_for 10 eval '! e2e_has_window 延長時間入力' || e2e_fail "the snooze dialog stays"
+
+# The chooser.
+e2e_click_in "$popup" 60 124 # 見　る
+# The chooser has the reminder's size and name: wait for the reminder's own window to go.
+e2e_wait_for 10 eval '! xwininfo -id "$popup" | grep -q IsViewable' || e2e_fail "the reminder stays"
+sleep 1
+read_tree chooser
+e2e_check "the chooser is a dialog named Tivoket with its question" has "dialog|Tivoket|どうやってＴＶを見ますぅ？"
+e2e_check "... announced as it appears" grep -qF "|dialog|Tivoket|どうやってＴＶを見ますぅ？" "$EVENTS"
+e2e_check "... whose buttons all have names" test -z "$(unnamed_buttons)"
+chooser=$(xdotool search --onlyvisible --name '^Tivoket$' | head -n1)
+xdotool windowfocus --sync "$chooser" 2>/dev/null
+xdotool key --clearmodifiers Escape
+
+# The About box and the options dialog, opened from the main window.
+e2e_click_in "$main" 308 20 # バージョン情報
+e2e_wait_window "ﾊﾞｰｼﾞｮﾝ情報" 10 >/dev/null || e2e_fail "no About box"
+e2e_click_in "$main" 284 20 # オプション
+e2e_wait_window "オプション" 10 >/dev/null || e2e_fail "no options dialog"
+sleep 1
+read_tree dialogs
+about() { awk '/^  dialog\|ﾊﾞｰｼﾞｮﾝ情報\|/ {on = 1; next} /^  [^ ]/ {on = 0} on' "$TREE" | sed 's/^ *//'; }
+e2e_check "the About box is a dialog" has "dialog|ﾊﾞｰｼﾞｮﾝ情報|"
+e2e_check "... with one button, OK" test "$(about | grep -c '^push button|')" -eq 1 -a "$(about | grep -c '^push button|OK|')" -eq 1
+e2e_check "the minutes spinner's arrows are named" eval 'has "push button|増やす|" && has "push button|減らす|"'
+e2e_check "every button of the dialogs has a name" test -z "$(unnamed_buttons)"
+e2e_shot dialogs
+e2e_finish
