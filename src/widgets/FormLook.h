@@ -2,9 +2,15 @@
 // a fixed colour readable under any colour scheme.
 #pragma once
 
+#include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 #include <algorithm>
@@ -74,5 +80,50 @@ inline void keepFixedTextsReadable(QWidget* panel, std::initializer_list<QColor>
             setColour(panel, QPalette::WindowText, Qt::black);
             return;
         }
+    }
+}
+
+// The forms' small combo boxes (23 pixels high, two characters wide) are drawn by Fusion
+// whatever the desktop's style: a desktop style may want more room for its margins and arrow
+// than such a box has, and then draws its text clipped away or not at all (Adwaita draws the
+// editor's boxes empty). Fusion follows the colour scheme, so the box still matches it. Call it
+// before the box's size is taken from its size hint.
+// One Fusion style for the widgets that are drawn plainly (below), whatever the desktop's style.
+inline QStyle* plainStyle() {
+    static QPointer<QStyle> fusion;
+    if (!fusion) {
+        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        if (fusion)
+            fusion->setParent(qApp);
+    }
+    return fusion;
+}
+
+inline void drawSmallBoxPlainly(QComboBox* box) {
+    QStyle* fusion = plainStyle();
+    if (!fusion)
+        return;
+    box->setStyle(fusion);
+    if (QLineEdit* edit = box->lineEdit()) {
+        edit->setStyle(fusion);
+        edit->setTextMargins(0, 0, 0, 0); // what a desktop style set on it when it was made
+    }
+}
+
+// For picture buttons whose pictures have fixed dark colours (navy): when the colour scheme's
+// button face does not contrast with them (a dark scheme), the buttons get a light face of
+// their own, drawn plainly, since a desktop style may paint its own dark face over the palette
+// (Adwaita-Dark does). Under a light scheme nothing changes.
+inline void keepPicturesReadable(std::initializer_list<QWidget*> buttons, const QColor& darkest) {
+    for (QWidget* button : buttons) {
+        if (contrastRatio(darkest, button->palette().color(QPalette::Button)) >= MinContrast)
+            continue;
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Button, QColor(224, 224, 224));
+        palette.setColor(QPalette::Window, QColor(224, 224, 224));
+        palette.setColor(QPalette::ButtonText, Qt::black);
+        button->setPalette(palette);
+        if (QStyle* fusion = plainStyle())
+            button->setStyle(fusion);
     }
 }

@@ -148,6 +148,8 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     BitBtn5->setIcon(stripIcon(QStringLiteral(":/shell/help.png")));
     BitBtn2->setIcon(stripIcon(QStringLiteral(":/shell/hide.png")));
     BitBtn3->setIcon(stripIcon(QStringLiteral(":/shell/exit.png")));
+    // The sort and options pictures are navy: on a dark scheme the buttons get a light face.
+    keepPicturesReadable({BitBtn1, BitBtn7, BitBtn6, BitBtn5, BitBtn2, BitBtn3}, QColor(0, 0, 128));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

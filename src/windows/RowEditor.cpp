@@ -35,6 +35,7 @@ QComboBox* makeBox(QWidget* parent, const char* name, int left, int width, const
     box->setDuplicatesEnabled(true);
     box->addItems(items);
     box->setFont(formFont(15));
+    drawSmallBoxPlainly(box);
     box->setGeometry(left, 88, width, 23);
     // Only half-width text goes here: the input method stays off.
     switchInputMethodOff(box);

@@ -68,6 +68,7 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);  // Enter must not add the typed text to the list
     ComboBox1->setCompleter(nullptr);  // a typed "1" stays 1 and is not completed to the item "10"
     ComboBox1->setFont(formFont(21, true));
+    drawSmallBoxPlainly(ComboBox1);
     ComboBox1->addItems({QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("30"),
                          QStringLiteral("60"), QStringLiteral("90")});
     ComboBox1->setToolTip(QStringLiteral("最高９０分まで延長"));

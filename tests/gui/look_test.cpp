@@ -14,6 +14,12 @@
 #include "windows/WatchChooser.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -27,6 +33,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -234,6 +241,159 @@ INSTANTIATE_TEST_SUITE_P(SchemesAndStyles, LookTest,
                          testing::Values(Case{"light", "Fusion"}, Case{"dark", "Fusion"},
                                          Case{"highContrast", "Fusion"}, Case{"light", "Windows"},
                                          Case{"dark", "Windows"}, Case{"highContrast", "Windows"}));
+
+// A colour scheme of the desktop's colour tool qt6ct: its roles in QPalette's order.
+std::optional<QPalette> qt6ctScheme(const char* name) {
+    const QString path = QStringLiteral("/usr/share/qt6ct/colors/%1.conf").arg(QLatin1String(name));
+    if (!QFile::exists(path))
+        return std::nullopt;
+    const QStringList colours = QSettings(path, QSettings::IniFormat).value(QStringLiteral("ColorScheme/active_colors")).toStringList();
+    if (colours.size() < QPalette::NColorRoles - 1)
+        return std::nullopt;
+    QPalette p;
+    for (int role = 0; role < colours.size() && role < QPalette::NColorRoles; ++role)
+        p.setColor(static_cast<QPalette::ColorRole>(role), QColor(colours[role].trimmed()));
+    return p;
+}
+
+struct BoxCase {
+    const char* style;
+    const char* scheme; // "light", "dark", "qt6ct" (its "darker" scheme) or "own" (the style's)
+};
+std::ostream& operator<<(std::ostream& os, const BoxCase& c) { return os << c.style << '/' << c.scheme; }
+
+// The small boxes' values and the toolbar's pictures, as drawn under each style Debian has for
+// Qt 6 and under light and dark schemes: a value is drawn whole inside its box, and the navy
+// pictures stand on a face they contrast with. TIVOKET_LOOK_SHOTS=<folder> keeps the pictures.
+class SmallBoxTest : public testing::TestWithParam<BoxCase> {
+protected:
+    void SetUp() override {
+        savedStyle = QApplication::style()->name();
+        savedPalette = QApplication::palette();
+        QStyle* style = QStyleFactory::create(QString::fromLatin1(GetParam().style));
+        ASSERT_NE(style, nullptr) << "style " << GetParam().style << " is not installed (scripts/install-deps)";
+        QApplication::setStyle(style);
+        const QByteArray scheme(GetParam().scheme);
+        if (scheme == "own") {
+            QApplication::setPalette(style->standardPalette());
+        } else if (scheme == "qt6ct") {
+            const std::optional<QPalette> darker = qt6ctScheme("darker");
+            ASSERT_TRUE(darker) << "qt6ct's colour schemes are not installed (scripts/install-deps)";
+            QApplication::setPalette(*darker);
+        } else {
+            QApplication::setPalette(paletteOf(scheme.constData()));
+        }
+    }
+    void TearDown() override {
+        QApplication::setStyle(savedStyle);
+        QApplication::setPalette(savedPalette);
+    }
+
+    // The window as the user sees it while working in it: active.
+    QImage picture(QWidget* window, const char* name) {
+        QApplication::setActiveWindow(window);
+        const QImage image = window->grab().toImage();
+        const QString folder = qEnvironmentVariable("TIVOKET_LOOK_SHOTS");
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
+                                                 .arg(QLatin1String(GetParam().style), QLatin1String(GetParam().scheme),
+                                                      QLatin1String(name))));
+        return image;
+    }
+
+    // The edit field's text is drawn whole: its ink spans the text's width and most of its height.
+    void checkDrawn(const QImage& image, QWidget* window, QLineEdit* edit, const QString& what) {
+        const QRect area(edit->mapTo(window, QPoint(0, 0)), edit->size());
+        QHash<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+                most = it.value(), background = it.key();
+        QRect ink;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (contrast(QColor(image.pixel(x, y)), QColor(background)) >= LargeText)
+                    ink |= QRect(x, y, 1, 1);
+        const QFontMetrics metrics(edit->font());
+        const int width = metrics.horizontalAdvance(edit->text());
+        ++checked;
+        if (ink.width() < width * 2 / 3 || ink.height() < metrics.capHeight() * 2 / 3)
+            failures << QStringLiteral("%1 \"%2\" (ink %3 x %4 for a text of %5 x %6)")
+                            .arg(what, edit->text())
+                            .arg(ink.width())
+                            .arg(ink.height())
+                            .arg(width)
+                            .arg(metrics.capHeight());
+    }
+
+    QString savedStyle;
+    QPalette savedPalette;
+    FakeServices fs;
+    Forms forms;
+    int checked = 0;
+    QStringList failures;
+};
+
+TEST_P(SmallBoxTest, ValuesAreDrawnWholeAndNavyPicturesStandOnALightEnoughFace) {
+    TForm4 editor(forms, fs.services);
+    for (const ListNo list : {SpecialList, EverydayList}) {
+        editor.ListNo = list;
+        editor.RowNo = 1;
+        editor.ap = "PM";
+        editor.hh = "8";
+        editor.mm = "00";
+        editor.da = "12";
+        editor.fr = Cp932::fromUtf8Literal("日");
+        editor.en = Cp932::fromUtf8Literal("金");
+        editor.show();
+        const QImage image = picture(&editor, list == SpecialList ? "Form4-Special" : "Form4-Everyday");
+        for (QComboBox* box : editor.findChildren<QComboBox*>())
+            if (box->isVisible())
+                checkDrawn(image, &editor, box->lineEdit(), QStringLiteral("Form4/") + box->objectName());
+        editor.hide();
+    }
+
+    TForm7 snooze(forms, fs.services);
+    snooze.show();
+    checkDrawn(picture(&snooze, "Form7"), &snooze, snooze.ComboBox1->lineEdit(), QStringLiteral("Form7/ComboBox1"));
+    snooze.hide();
+
+    TForm5 options(forms, fs.services);
+    options.show();
+    checkDrawn(picture(&options, "Form5-minutes"), &options, options.Edit141, QStringLiteral("Form5/Edit141"));
+    options.Edit142->setText(QStringLiteral("/home/me/alert.wav"));
+    options.PageControl1->setCurrentIndex(1);
+    checkDrawn(picture(&options, "Form5-wave"), &options, options.Edit142, QStringLiteral("Form5/Edit142"));
+    options.hide();
+    EXPECT_EQ(checked, 4 + 5 + 1 + 2) << "every box was measured";
+
+    TForm1 main(forms, fs.services);
+    main.show();
+    const QImage toolbar = picture(&main, "Form1");
+    for (QPushButton* button : {main.BitBtn1, main.BitBtn7}) {
+        // The face: the most frequent colour of a strip between the frame and the picture.
+        const QRect area(button->mapTo(&main, QPoint(5, 2)), QSize(button->width() - 10, 2));
+        QHash<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[toolbar.pixel(x, y)];
+        const QRgb face = std::max_element(counts.cbegin(), counts.cend()).key();
+        EXPECT_GE(contrast(QColor(face), QColor(0, 0, 128)), LargeText)
+            << button->objectName().toStdString() << " face " << QColor(face).name().toStdString();
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(StylesAndSchemes, SmallBoxTest,
+                         testing::Values(BoxCase{"Fusion", "light"}, BoxCase{"Fusion", "dark"},
+                                         BoxCase{"Fusion", "qt6ct"}, BoxCase{"Windows", "light"},
+                                         BoxCase{"Windows", "dark"}, BoxCase{"Windows", "qt6ct"},
+                                         BoxCase{"Adwaita", "own"}, BoxCase{"Adwaita", "qt6ct"},
+                                         BoxCase{"Adwaita-Dark", "own"}));
 
 // Desktop styles give a tab a least width or wide margins of their own; the nine captions must
 // still be whole, each in its tab, and all nine tabs within the window.
