@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -66,7 +67,22 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
 
     RoundedWindow::applyRounded(*this);
     RoundedWindow::exposeAs(*this, QAccessible::AlertMessage, QString());
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm2::keepAbove);
     enterPressesFocusedButton(*this);
+}
+
+void TForm2::keepAbove(QWindow* focused) {
+    // Some window managers (GNOME's) stack the focused one of a program's windows above its
+    // others, "always on top" notwithstanding; raised again, the popup goes back over it and
+    // the focus stays where the user put it. Its own transients (the snooze dialog) stay above.
+    if (!isVisible() || !focused || focused == windowHandle() ||
+        focused->transientParent() == windowHandle() || focused->type() == Qt::Popup ||
+        focused->type() == Qt::ToolTip)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            raise();
+    });
 }
 
 void TForm2::Show() {

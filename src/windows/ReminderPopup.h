@@ -19,6 +19,8 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+class QWindow;
+
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
@@ -32,9 +34,9 @@ public:
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    QPushButton* Button1 = nullptr;  // 見　る
-    QPushButton* Button3 = nullptr;  // 時間延長
-    QPushButton* Button2 = nullptr;  // 見ない
+    QPushButton* Button1 = nullptr; // 見　る
+    QPushButton* Button3 = nullptr; // 時間延長
+    QPushButton* Button2 = nullptr; // 見ない
     // The re-alert countdown: stopped with interval 0, or running with the snooze length in ms.
     QTimer* Timer1 = nullptr;
 
@@ -58,6 +60,9 @@ private:
     // Runs on every change from hidden to shown: the sound, if switched on.
     void FormShow();
     void fitLabels();
+    // Called when another window gets the focus: puts the popup back above the program's own
+    // windows, where a window manager that raises the focused window put it below.
+    void keepAbove(QWindow* focused);
 
     Forms& m_forms;
     Services& m_services;
