@@ -1,6 +1,8 @@
 // Message boxes and the file-open dialog with the program's captions and button texts.
 #include "desktop/QtDialogs.h"
 
+#include "widgets/WindowShow.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,9 +22,12 @@ int QtDialogs::messageBox(QWidget* parent, const QString& caption, const QString
     // blocks only that window, so a reminder that comes up meanwhile stays usable.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    FocusReturn focusReturn;
+    focusReturn.remember(&box);
     if (buttons == Buttons::Ok) {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.exec();
+        focusReturn.giveBack();
         return Ok;
     }
     QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
@@ -30,6 +35,7 @@ int QtDialogs::messageBox(QWidget* parent, const QString& caption, const QString
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
+    focusReturn.giveBack();
     return box.clickedButton() == yes ? Yes : No;
 }
 
@@ -57,7 +63,11 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FocusReturn focusReturn;
+    focusReturn.remember(&dialog);
+    const int result = dialog.exec();
+    focusReturn.giveBack();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }

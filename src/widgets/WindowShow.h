@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 // Drops a minimised state, so that this showing or the next one is a normal window.
@@ -48,3 +49,27 @@ inline void bringBackOpenWindows(QWidget* first) {
         first->activateWindow();
     }
 }
+
+// The window that has the keyboard while a dialog opens, for handing it back when the dialog
+// closes: window managers that choose the next focus themselves skip tool windows (openbox
+// does), and the program's windows are out of Alt+Tab, so without this no window would have
+// the keyboard after a dialog.
+class FocusReturn {
+public:
+    // Called as dialog opens; a window that is the dialog itself is nobody to go back to.
+    void remember(const QWidget* dialog) {
+        QWidget* active = QApplication::activeWindow();
+        m_window = active != dialog ? active : nullptr;
+    }
+    // Called once dialog has closed: the window it came from gets the keyboard back, when it
+    // is still on the screen.
+    void giveBack() {
+        QWidget* window = m_window;
+        m_window = nullptr;
+        if (window && window->isVisible() && !(window->windowState() & Qt::WindowMinimized))
+            window->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};

@@ -211,11 +211,16 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
 
 void TForm5::setVisible(bool visible) {
     const bool opening = visible && !isVisible();
-    if (opening)
+    const bool closing = !visible && isVisible();
+    if (opening) {
+        m_focusReturn.remember(this);
         FormCreate();
+    }
     QDialog::setVisible(visible);
     if (opening)
         BitBtn2->setFocus();
+    if (closing)
+        m_focusReturn.giveBack();
 }
 
 void TForm5::SaveIniFile() {

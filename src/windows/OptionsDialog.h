@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "widgets/Cp932Edit.h"
 #include "widgets/UpDown.h"
+#include "widgets/WindowShow.h"
 #include "windows/Forms.h"
 
 #include <QByteArray>
@@ -88,4 +89,5 @@ private:
 
     Forms& m_forms;
     Services& m_services;
+    FocusReturn m_focusReturn;
 };

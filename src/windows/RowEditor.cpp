@@ -224,6 +224,8 @@ void TForm4::FormCreate() {
 }
 
 void TForm4::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        m_focusReturn.remember(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
@@ -368,6 +370,7 @@ void TForm4::FormClose() {
 void TForm4::done(int r) {
     QDialog::done(r);
     saveReportingErrors([this] { FormClose(); });
+    m_focusReturn.giveBack();
 }
 
 void TForm4::reject() {

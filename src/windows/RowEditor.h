@@ -9,6 +9,7 @@
 #include "schedule/FieldRules.h"
 #include "schedule/ScheduleTypes.h"
 #include "widgets/Cp932Edit.h"
+#include "widgets/WindowShow.h"
 #include "windows/Forms.h"
 
 #include <QByteArray>
@@ -100,4 +101,5 @@ private:
     Forms& m_forms;
     Services& m_services;
     std::array<Control, 8> m_controls;
+    FocusReturn m_focusReturn;
 };

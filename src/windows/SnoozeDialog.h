@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "widgets/WindowShow.h"
 #include "windows/Forms.h"
 
 #include <QDialog>
@@ -28,6 +29,8 @@ public:
 
     // Every way out but an accepted number gives 2.
     void reject() override;
+    // Hands the keyboard back to the window the dialog came from.
+    void done(int r) override;
 
 public Q_SLOTS:
     void Button1Click();
@@ -42,4 +45,5 @@ private:
 
     Forms& m_forms;
     Services& m_services;
+    FocusReturn m_focusReturn;
 };

@@ -467,3 +467,22 @@ TEST_F(ConfigTest, OptionsButtonOfMainWindowShowsTheDialog) {
 }
 
 } // namespace
+
+namespace {
+
+// Window managers that skip tool windows when they choose the next focus leave no window with
+// the keyboard after a dialog: the dialog hands it back itself.
+TEST_F(ConfigTest, ClosingHandsTheKeyboardBackToTheWindowItCameFrom) {
+    TForm1 main(forms, fs.services);
+    forms.Form1 = &main;
+    TForm5& f = make();
+    main.show();
+    QApplication::setActiveWindow(&main);
+    main.BitBtn7->click();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.BitBtn2->click();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+}
+
+} // namespace
