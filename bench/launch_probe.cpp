@@ -6,6 +6,10 @@
 // Usage: launch_probe [--tray WINDOW] [--window] [--timeout SECONDS] [--log FILE] -- PROGRAM [ARGS...]
 // Prints "pid=P icon_ms=T window_ms=T" (-1 for what was not awaited or did not come) and
 // exits; the program keeps running.
+//
+// Or: launch_probe --watch PID --at EPOCH_MS [--timeout SECONDS]
+// waits for a top-level window of the running program PID to become viewable and prints
+// "window_ms=T", T measured from the wall-clock moment EPOCH_MS (-1 when none came).
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -82,7 +86,40 @@ std::vector<xcb_window_t> subtree(xcb_connection_t* c, xcb_window_t top) {
 
 } // namespace
 
+// A window of a program that runs already, measured from a moment of the wall clock.
+int watch(uint32_t pid, double atMs, double timeout) {
+    int screenNo = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNo);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "launch_probe: no X display\n");
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
+    const auto wallMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    const timespec pause{0, 1000000};
+    double windowMs = -1;
+    while (wallMs() < atMs + timeout * 1000) {
+        if (anyViewableOf(c, children(c, root), pidAtom, pid)) {
+            windowMs = wallMs() - atMs;
+            break;
+        }
+        nanosleep(&pause, nullptr);
+    }
+    std::printf("window_ms=%.1f\n", windowMs);
+    xcb_disconnect(c);
+    return windowMs < 0 ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--watch" && std::string(argv[3]) == "--at") {
+        const double timeout = argc >= 7 && std::string(argv[5]) == "--timeout" ? std::atof(argv[6]) : 90;
+        return watch(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atof(argv[4]), timeout);
+    }
     xcb_window_t tray = 0;
     bool wantWindow = false;
     double timeout = 20;

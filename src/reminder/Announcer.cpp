@@ -3,6 +3,8 @@
 
 #include "platform/Cp932.h"
 #include "platform/WakeTimer.h"
+#include "schedule/ScheduleList.h"
+#include "schedule/SettingsFile.h"
 
 namespace Reminder {
 
@@ -18,7 +20,29 @@ Announcer::Announcer(const Schedule& schedule, const SettingsFile& settings, con
     : m_schedule(schedule), m_settings(settings), m_clock(clock), m_wake(wake) {}
 
 void Announcer::start() {
-    m_wake.wakeAt(nextCheckAfter(m_clock.read()));
+    const Clock::Reading now = m_clock.read();
+    m_wake.wakeAt(nextCheckAfter(now));
+    lookAhead(Reminder::RowsCopy(m_schedule), advance(), now);
+}
+
+int Announcer::advance() const {
+    return Reminder::advanceFrom(m_settings.readString("OPTION", "min", QByteArrayLiteral("10")));
+}
+
+void Announcer::lookAhead(const Reminder::RowsCopy& rows, int advance, const Clock::Reading& now) {
+    if (now.time.second() == 0) {
+        m_dueAtNextWake = false; // the next wake-up is second 1 of this minute, whose rows are found
+        return;
+    }
+    // Second 0 of the next minute, in local time.
+    QDate date = now.date;
+    int second = now.time.msecsSinceStartOfDay() / 1000 - now.time.second() + 60;
+    if (second >= 24 * 3600) {
+        second -= 24 * 3600;
+        date = date.addDays(1);
+    }
+    const QTime time = QTime::fromMSecsSinceStartOfDay(second * 1000);
+    m_dueAtNextWake = !Reminder::dueRows(rows, Reminder::checkTimeFor(date, time, advance)).empty();
 }
 
 qint64 Announcer::nextCheckAfter(const Clock::Reading& now) {
@@ -35,7 +59,11 @@ std::optional<Announcement> Announcer::check(const Clock::Reading& now) {
     // Armed from the reading the check is made at, before the popup is shown: the next moment
     // stays where it is however long showing it takes.
     m_wake.wakeAt(nextCheckAfter(now));
-    std::vector<Reminder::DueRow> due = m_check.tick(m_schedule, m_settings, now);
+    // min and the rows afresh, once for the check and the look ahead.
+    const int minutes = advance();
+    const Reminder::RowsCopy rows(m_schedule);
+    std::vector<Reminder::DueRow> due = m_check.tick(rows, minutes, now);
+    lookAhead(rows, minutes, now);
     if (due.empty())
         return std::nullopt;
     Reminder::Lines lines = Reminder::linesOf(due.back());

@@ -60,6 +60,10 @@ public:
     // Same, at a reading already taken.
     std::optional<Announcement> check(const Clock::Reading& now);
 
+    // Whether a row is due at the next wake-up when that begins a minute (as the last check or
+    // start() found it): whoever shows the reminder may get ready for it meanwhile.
+    bool dueAtNextWake() const { return m_dueAtNextWake; }
+
     // When to check next after a check at `now` (ms since the epoch): a row can be due only at
     // seconds 0 and 1 of a minute, so second 1 of this minute while in its second 0, else
     // second 0 of the next minute. The time is the local one: a zone whose offset is not whole
@@ -71,5 +75,9 @@ private:
     const SettingsFile& m_settings;
     const Clock& m_clock;
     WakeTimer& m_wake;
+    int advance() const; // OPTION/min, read afresh
+    void lookAhead(const Reminder::RowsCopy& rows, int advance, const Clock::Reading& now);
+
     ReminderCheck m_check; // remembers the last check, for checks that come late
+    bool m_dueAtNextWake = false;
 };

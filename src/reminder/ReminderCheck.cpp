@@ -205,6 +205,11 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows
                Clock::Reading{now.date(), now.time(), now.toSecsSinceEpoch()});
 }
 
+std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows, int advance,
+                                                  const Clock::Reading& now) {
+    return run([&rows]() -> const Reminder::RowsCopy& { return rows; }, advance, now);
+}
+
 template <class Rows>
 std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, const Clock::Reading& now) {
     using namespace Reminder;

@@ -87,6 +87,7 @@ public:
 
     // Same, with the rows and the advance already read.
     std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const QDateTime& now);
+    std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const Clock::Reading& now);
 
 private:
     // rows() gives the tick's copy of the rows; it is called only when a row may be due.

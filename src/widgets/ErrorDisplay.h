@@ -5,6 +5,7 @@
 #include "schedule/SettingsFile.h"
 
 #include <QApplication>
+#include <exception>
 #include <functional>
 
 class TivoketApplication : public QApplication {
@@ -30,4 +31,19 @@ bool saveReportingErrors(Save&& save) {
         TivoketApplication::reportError(e.message());
         return false;
     }
+}
+
+// Runs work for an event handler with every error it throws going to the error display here,
+// as the display would show one escaping the handler. Returns whether it succeeded.
+template <class Work>
+bool runReportingErrors(Work&& work) {
+    try {
+        work();
+        return true;
+    } catch (const SettingsWriteError& e) {
+        TivoketApplication::reportError(e.message());
+    } catch (const std::exception& e) {
+        TivoketApplication::reportError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }

@@ -114,6 +114,48 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         m_trayError = e.message();
     }
 
+    // Whether the schedule has changed since the last save, whether its grids are built yet.
+    for (ListNo n = FirstList; n <= LastList; ++n) {
+        ScheduleList& list = m_schedule.list(n);
+        const auto changed = [this] { m_fileCurrent = false; };
+        connect(&list, &QAbstractItemModel::dataChanged, this, changed);
+        connect(&list, &QAbstractItemModel::layoutChanged, this, changed);
+        connect(&list, &QAbstractItemModel::modelReset, this, changed);
+    }
+
+    // The reminder check wakes at the moments its announcer asks for, on the wall clock; the
+    // clock line ticks each second only while it can be seen.
+    Timer1 = &m_services.wake;
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setTimerType(Qt::PreciseTimer);
+    Timer2->setInterval(1000);
+    m_tickTimes = TickTimes::fromEnvironment();
+    if (m_tickTimes) {
+        connect(Timer1, &WakeTimer::woke, this,
+                [this] { m_tickTimes->measure("Timer1Timer", [this] { Timer1Timer(); }); });
+        connect(Timer2, &QTimer::timeout, this,
+                [this] { m_tickTimes->measure("Timer2Timer", [this] { Timer2Timer(); }); });
+    } else {
+        connect(Timer1, &WakeTimer::woke, this, &TForm1::Timer1Timer);
+        connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    }
+
+    FormCreate();
+    m_announcer->start();
+    // A reminder due in the first minute: its popup is made once the loop runs (the record can
+    // make windows by then), ahead of its second.
+    if (m_announcer->dueAtNextWake())
+        QTimer::singleShot(0, this, [this] { m_forms.need<TForm2>(); });
+}
+
+TForm1::~TForm1() = default;
+
+// The toolbar, the clock line and the nine grids, made when the window is first shown: in
+// the notification area the program needs none of them (nor the fonts their texts load).
+void TForm1::buildFace() {
+    if (Panel1)
+        return;
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 0, ClientWidth, 41);
@@ -176,29 +218,7 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         if (n == FirstList)
             grid->setTabMovesBetweenCells(false);
         connect(grid, &StringGrid::Click, this, &TForm1::StringGrid1Click);
-        const auto changed = [this] { m_fileCurrent = false; };
-        connect(&list, &QAbstractItemModel::dataChanged, this, changed);
-        connect(&list, &QAbstractItemModel::layoutChanged, this, changed);
-        connect(&list, &QAbstractItemModel::modelReset, this, changed);
         m_grids[n - 1] = grid;
-    }
-
-    // The reminder check wakes at the moments its announcer asks for, on the wall clock; the
-    // clock line ticks each second only while it can be seen.
-    Timer1 = &m_services.wake;
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setTimerType(Qt::PreciseTimer);
-    Timer2->setInterval(1000);
-    m_tickTimes = TickTimes::fromEnvironment();
-    if (m_tickTimes) {
-        connect(Timer1, &WakeTimer::woke, this,
-                [this] { m_tickTimes->measure("Timer1Timer", [this] { Timer1Timer(); }); });
-        connect(Timer2, &QTimer::timeout, this,
-                [this] { m_tickTimes->measure("Timer2Timer", [this] { Timer2Timer(); }); });
-    } else {
-        connect(Timer1, &WakeTimer::woke, this, &TForm1::Timer1Timer);
-        connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     }
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
@@ -211,11 +231,16 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     enterPressesFocusedButton(*this);
     BitBtn5->setFocus();
 
-    FormCreate();
-    m_announcer->start();
+    selectTodaysTab();
+    updateHideButton();
 }
 
-TForm1::~TForm1() = default;
+void TForm1::setVisible(bool visible) {
+    if (visible)
+        buildFace();
+    QWidget::setVisible(visible);
+}
+
 
 void TForm1::FormCreate() {
     SettingsFile& settings = m_services.settings;
@@ -274,7 +299,8 @@ bool TForm1::hasTrayIcon() const {
 }
 
 void TForm1::updateHideButton() {
-    BitBtn2->setEnabled(hasTrayIcon());
+    if (BitBtn2)
+        BitBtn2->setEnabled(hasTrayIcon());
 }
 
 // Called when a notification area appears or goes away after start-up.
@@ -285,7 +311,8 @@ void TForm1::notifyAreaChanged() {
 }
 
 void TForm1::selectTodaysTab() {
-    PageControl1->setCurrentIndex(weekdayListOf(m_services.clock.now().date()) - 1);
+    if (PageControl1)
+        PageControl1->setCurrentIndex(weekdayListOf(m_services.clock.now().date()) - 1);
 }
 
 void TForm1::SaveIniFile() {
@@ -298,8 +325,12 @@ void TForm1::SaveIniFile() {
 // which the announcer makes (it also asks for the next wake-up).
 void TForm1::Timer1Timer() {
     const std::optional<Announcement> due = m_announcer->check();
-    if (due && m_forms.Form2)
-        m_forms.Form2->Announce(due->lines);
+    if (due) {
+        if (TForm2* popup = m_forms.need<TForm2>())
+            popup->Announce(due->lines);
+    } else if (m_announcer->dueAtNextWake()) {
+        m_forms.need<TForm2>(); // made now, hidden, so that it comes at its second without delay
+    }
 }
 
 // Called on a double click on the notification-area icon.
@@ -320,6 +351,8 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::updateClock() {
+    if (!Label39)
+        return; // not built yet: it is set when the window is shown
     const QDateTime now = m_services.clock.now();
     const QDate date = now.date();
     const QTime time = now.time();
@@ -366,7 +399,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::BitBtn6Click() {
-    QWidget* about = m_forms.AboutBox;
+    QWidget* about = m_forms.need<TAboutBox>();
     if (!about)
         return;
     bringToFront(about);
@@ -383,9 +416,10 @@ void TForm1::StringGrid1Click(StringGrid* sender) {
         if (m_grids[n - 1] == sender)
             list = n;
     }
-    if (list == 0 || !m_forms.Form4 || m_forms.Form4->isVisible())
+    TForm4* form4 = list == 0 ? nullptr : m_forms.need<TForm4>();
+    if (!form4 || form4->isVisible())
         return;
-    TForm4& editor = *m_forms.Form4;
+    TForm4& editor = *form4;
     // Modal to this window only: a reminder that comes up during an edit stays usable.
     editor.setWindowModality(Qt::WindowModal);
     editor.winId();
@@ -413,7 +447,7 @@ void TForm1::StringGrid1Click(StringGrid* sender) {
 }
 
 void TForm1::BitBtn7Click() {
-    QWidget* options = m_forms.Form5;
+    QWidget* options = m_forms.need<TForm5>();
     if (!options)
         return;
     bringToFront(options); // loads the stored options when it was hidden

@@ -37,6 +37,7 @@ public:
     static constexpr int TrayWaitMs = 10000;
 
     Schedule& schedule() { return m_schedule; }
+    // The grid of a list; nullptr until the window has been shown once.
     StringGrid* grid(ListNo list) const { return m_grids[list - 1]; }
 
     // Writes the position and the whole schedule as one replacement of the settings file.
@@ -57,7 +58,11 @@ public:
     int terminate();
     bool hasEnded() const { return m_ended; }
 
-    // Components, named as they are found by objectName.
+    // Shows or hides the window; the first show builds its toolbar, clock line and grids.
+    void setVisible(bool visible) override;
+
+    // Components, named as they are found by objectName. Those of the window's face (all but
+    // the timers and the icon) exist from the window's first show on.
     QFrame* Panel1 = nullptr;
     QFrame* Panel4 = nullptr;
     QLabel* Label39 = nullptr;
@@ -102,6 +107,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void buildFace();
     void selectTodaysTab();
     void updateClock();
     void end();

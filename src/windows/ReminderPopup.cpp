@@ -137,8 +137,8 @@ void TForm2::fitLabels() {
 }
 
 void TForm2::Button1Click() {
-    if (m_forms.Form3)
-        m_forms.Form3->Show();
+    if (TForm3* chooser = m_forms.need<TForm3>())
+        chooser->Show();
     hide();
 }
 
@@ -147,7 +147,7 @@ void TForm2::Button2Click() {
 }
 
 void TForm2::Button3Click() {
-    TForm7* dialog = m_forms.Form7;
+    TForm7* dialog = m_forms.need<TForm7>();
     if (!dialog)
         return;
     // Keeps the dialog above this stay-on-top window as long as it is open. Modal to this

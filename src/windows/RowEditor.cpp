@@ -334,14 +334,14 @@ void TForm4::Button1Click() {
     da = ListNo == SpecialList ? control(Field::da).text.bytes() : QByteArray();
     fr = ListNo == EverydayList ? control(Field::fr).text.bytes() : QByteArray();
     en = ListNo == EverydayList ? control(Field::en).text.bytes() : QByteArray();
-    if (m_forms.Form6)
-        m_forms.Form6->ShowNotice(QStringLiteral("編集データを登録しました。"));
+    if (TForm6* notice = m_forms.need<TForm6>())
+        notice->ShowNotice(QStringLiteral("編集データを登録しました。"));
     done(1);
 }
 
 void TForm4::Button2Click() {
-    if (m_forms.Form6)
-        m_forms.Form6->ShowNotice(QStringLiteral("編集をキャンセルしました。"));
+    if (TForm6* notice = m_forms.need<TForm6>())
+        notice->ShowNotice(QStringLiteral("編集をキャンセルしました。"));
     done(2);
 }
 

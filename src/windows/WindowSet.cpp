@@ -1,6 +1,7 @@
-// The program's eight windows, owned and made once, in the order of the Forms record.
+// The program's eight windows: the main window made at start-up, the others on first need.
 #include "windows/WindowSet.h"
 
+#include "widgets/ErrorDisplay.h"
 #include "windows/AboutBox.h"
 #include "windows/MainWindow.h"
 #include "windows/NoticeWindow.h"
@@ -13,15 +14,42 @@
 WindowSet::WindowSet() = default;
 
 // Members go in reverse order of declaration: the snooze dialog first, the main window last.
-WindowSet::~WindowSet() = default;
+// The record forgets them first, so nothing looks up a window that is going.
+WindowSet::~WindowSet() {
+    if (m_forms)
+        *m_forms = Forms{};
+}
 
 void WindowSet::create(Forms& forms, Services& services) {
+    m_forms = &forms;
+    m_services = &services;
     m_form1 = makeForm<TForm1>(forms, services);
-    m_form2 = makeForm<TForm2>(forms, services);
-    m_form3 = makeForm<TForm3>(forms, services);
-    m_aboutBox = makeForm<TAboutBox>(forms, services);
-    m_form4 = makeForm<TForm4>(forms, services);
-    m_form5 = makeForm<TForm5>(forms, services);
-    m_form6 = makeForm<TForm6>(forms, services);
-    m_form7 = makeForm<TForm7>(forms, services);
+    forms.make = [this](FormId id) { make(id); };
+}
+
+void WindowSet::make(FormId id) {
+    switch (id) {
+    case FormId::Form1:
+        return; // made at start-up
+    case FormId::Form2:
+        return make(m_form2);
+    case FormId::Form3:
+        return make(m_form3);
+    case FormId::AboutBox:
+        return make(m_aboutBox);
+    case FormId::Form4:
+        return make(m_form4);
+    case FormId::Form5:
+        return make(m_form5);
+    case FormId::Form6:
+        return make(m_form6);
+    case FormId::Form7:
+        return make(m_form7);
+    }
+}
+
+template <class Form> void WindowSet::make(std::unique_ptr<Form>& slot) {
+    if (slot)
+        return;
+    runReportingErrors([this, &slot] { slot = makeForm<Form>(*m_forms, *m_services); });
 }

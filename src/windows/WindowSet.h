@@ -1,4 +1,5 @@
-// The program's eight windows, owned and made once, in the order of the Forms record.
+// The program's eight windows, owned and each made once: the main window at start-up, every
+// other one the first time it is needed.
 #pragma once
 
 #include "windows/Forms.h"
@@ -14,12 +15,18 @@ public:
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;
 
-    // Makes every window and enters it in forms; each may look up the ones made before it
-    // while it is made. Throws what a window's making throws: the windows made until then
-    // stay (and stay entered) until the set goes.
+    // Makes the main window (which loads the schedule before any other window is made) and
+    // enters it in forms, and puts the maker of the others into forms. Throws what the main
+    // window's making throws. A later window's error is reported (TivoketApplication) and
+    // leaves it unmade; it is tried again at the next need.
     void create(Forms& forms, Services& services);
 
 private:
+    void make(FormId id);
+    template <class Form> void make(std::unique_ptr<Form>& slot);
+
+    Forms* m_forms = nullptr;
+    Services* m_services = nullptr;
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TForm2> m_form2;
     std::unique_ptr<TForm3> m_form3;

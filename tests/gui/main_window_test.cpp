@@ -135,9 +135,10 @@ TEST_F(MainWindowTest, StartUpKeepsTheWindowHiddenWithTheIconShown) {
 TEST_F(MainWindowTest, DoubleClickOnTheIconShowsTheWindowOnTodaysTab) {
     fs.writeIni("[OPTION]\r\nStartUp=1\r\n");
     TForm1& w = make();
-    w.PageControl1->setCurrentIndex(SpecialList - 1);
+    EXPECT_EQ(w.PageControl1, nullptr); // in the notification area alone: not built yet
     fs.notify.send(w.TrayIcon1->IconId(), NotifyArea::LButtonDblClk);
     EXPECT_TRUE(w.isVisible());
+    ASSERT_NE(w.PageControl1, nullptr);
     EXPECT_EQ(w.PageControl1->currentIndex(), 2);
 }
 
@@ -476,6 +477,7 @@ TEST_F(MainWindowTest, AnAreaThatComesUpDuringTheWaitTakesTheIconSilently) {
         EXPECT_TRUE(w.TrayIcon1->Registered());
         EXPECT_TRUE(fs.dialogs.boxes.empty());
         EXPECT_FALSE(w.isVisible()) << "StartUp: the icon alone";
+        w.show();
         EXPECT_TRUE(w.BitBtn2->isEnabled());
     }
     // With an area from the start there is no wait at all.

@@ -91,6 +91,23 @@ TEST_F(AnnouncerTest, AChangedAdvanceCountsFromTheNextCheck) {
     EXPECT_EQ(a->lines.channel, QString());
 }
 
+// The look ahead: whether the next wake-up, when it begins a minute, has a row to announce.
+TEST_F(AnnouncerTest, SaysWhenTheNextWakeUpHasARowDue) {
+    row(Tue, 1, {"PM", "8", "00", "ニュース", ""}); // announced at 19:50
+    clock.current = tue(19, 49, 55);
+    announcer.start();
+    EXPECT_TRUE(announcer.dueAtNextWake());
+    const struct {
+        QDateTime at;
+        bool due;
+    } checks[] = {{tue(19, 48, 1), false}, {tue(19, 49, 0), false}, {tue(19, 49, 1), true},
+                  {tue(19, 49, 30), true}, {tue(19, 50, 0), false}, {tue(19, 50, 1), false}};
+    for (const auto& c : checks) {
+        checkAt(c.at);
+        EXPECT_EQ(announcer.dueAtNextWake(), c.due) << c.at.toString(Qt::ISODate).toStdString();
+    }
+}
+
 QDateTime ms(const QDateTime& t, int msec) {
     return t.addMSecs(msec);
 }
