@@ -38,12 +38,16 @@ void closeAboveStandardOnExec() {
     }
 }
 
-// Starts the program with no arguments, detached: a child in between ends at once, so the
+// Starts the program with the given arguments, detached: a child in between ends at once, so the
 // program is nobody's child here and is never left a zombie. It gets the given environment,
 // the standard descriptors and nothing else open, every signal in its default state and none
 // blocked, in a session of its own. True when the exec succeeded.
-bool startDetached(const QByteArray& file, const std::vector<QByteArray>& environment) {
-    std::vector<char*> argv{const_cast<char*>(file.constData()), nullptr};
+bool startDetached(const QByteArray& file, const std::vector<QByteArray>& arguments,
+                   const std::vector<QByteArray>& environment) {
+    std::vector<char*> argv{const_cast<char*>(file.constData())};
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
     for (const QByteArray& entry : environment)
@@ -89,6 +93,22 @@ bool startDetached(const QByteArray& file, const std::vector<QByteArray>& enviro
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
+// The executable named `name` in the PATH of environment; empty when there is none.
+QByteArray findInPath(const QByteArray& name, const std::vector<QByteArray>& environment) {
+    const auto path = std::find_if(environment.begin(), environment.end(),
+                                   [](const QByteArray& entry) { return entry.startsWith("PATH="); });
+    if (path == environment.end())
+        return {};
+    for (const QByteArray& folder : path->sliced(5).split(':')) {
+        if (!folder.startsWith('/'))
+            continue; // a relative entry would depend on where the program happens to run
+        const QByteArray candidate = folder + "/" + name;
+        if (::access(candidate.constData(), X_OK) == 0 && QFileInfo(QFile::decodeName(candidate)).isFile())
+            return candidate;
+    }
+    return {};
+}
+
 } // namespace
 
 DesktopShell::DesktopShell(std::vector<QByteArray> environment) : m_environment(std::move(environment)) {}
@@ -111,6 +131,12 @@ bool DesktopShell::open(const QByteArray& path) {
         return false;
     const QString file = info.absoluteFilePath();
     if (info.isFile() && info.isExecutable())
-        return startDetached(QFile::encodeName(file), m_environment);
+        return startDetached(QFile::encodeName(file), {}, m_environment);
+    // The desktop's opener, given the same environment as a started program; Qt's own would
+    // inherit what the program set for itself since (its pinned TZ). The path is absolute, so
+    // the opener never reads it as an option.
+    const QByteArray opener = findInPath("xdg-open", m_environment);
+    if (!opener.isEmpty())
+        return startDetached(opener, {QFile::encodeName(file)}, m_environment);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -5,6 +5,7 @@
 #include "TempDir.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QTest>
@@ -47,7 +48,8 @@ protected:
     TempDir dir;
     QString marker = dir.file(QStringLiteral("marker"));
     UrlRecorder recorder;
-    DesktopShell shell;
+    // No opener on its PATH: files that are not programs go to Qt's handler, the recorder.
+    DesktopShell shell{{"PATH=" + QFile::encodeName(dir.file(QStringLiteral("no-opener")))}};
 };
 
 TEST_F(ShellBackend, StartsAnExecutableFileWithNoArguments) {
@@ -65,6 +67,24 @@ TEST_F(ShellBackend, OpensAnyOtherFileWithTheDesktop) {
     TempDir::writeBytes(page, "<p>");
     EXPECT_TRUE(shell.open(Cp932::encode(page).value()));
     EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+}
+
+// The desktop's opener found on the start's PATH gets the file as its one argument and the
+// start's environment, as a started program does.
+TEST_F(ShellBackend, TheDesktopsOpenerGetsTheFileAndTheStartsEnvironment) {
+    const QString bin = dir.file(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString opener = bin + QStringLiteral("/xdg-open");
+    TempDir::writeBytes(opener, "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$#\" \"$1\" \"${TZ-unset}\" > '" +
+                                    QFile::encodeName(marker) + "'\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString page = dir.file(QStringLiteral("番組 表.html"));
+    TempDir::writeBytes(page, "<p>");
+
+    DesktopShell withOpener({"PATH=" + QFile::encodeName(bin) + ":/usr/bin:/bin"});
+    EXPECT_TRUE(withOpener.open(Cp932::encode(page).value()));
+    EXPECT_EQ(QString::fromUtf8(waitForMarker(5000)), QStringLiteral("1|%1|unset\n").arg(page));
+    EXPECT_TRUE(recorder.urls.isEmpty());
 }
 
 TEST_F(ShellBackend, TextThatDoesNotNameAFileStartsNothing) {
