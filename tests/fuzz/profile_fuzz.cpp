@@ -4,8 +4,11 @@
 //  - writing nothing changes no byte;
 //  - the one-key reader and the snapshot agree;
 //  - a batch of writes gives the same bytes as the same writes one by one;
+//  - a write is refused only where the encoding cannot be written back (UTF-32, UTF-8 that
+//    is not valid), and a refused write changes no byte;
 //  - after a batch, every key written reads as it does after the same batch into an empty
-//    file of the same encoding (or, in a UTF-16 file, as the very value written);
+//    file of the same encoding (or, in a file with a byte order mark, as the very value
+//    written);
 //  - loading the schedule, saving it into the same bytes and loading it again gives each
 //    cell as that save reads back from an empty file.
 //
@@ -54,12 +57,37 @@ std::vector<ProfileFile::Entry> parseWrites(const QByteArray& script) {
     return entries;
 }
 
-bool isUtf16(const QByteArray& file) {
-    return file.startsWith("\xFF\xFE");
+// The byte order mark the file begins with, as the reader takes it; empty for CP932.
+QByteArray markOf(const QByteArray& file) {
+    for (const QByteArray& mark : {QByteArray("\xFF\xFE\0\0", 4), QByteArray("\0\0\xFE\xFF", 4),
+                                   QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF"), QByteArray("\xEF\xBB\xBF")})
+        if (file.startsWith(mark))
+            return mark;
+    return {};
+}
+
+// A file whose text is converted on the way in and out.
+bool converts(const QByteArray& file) {
+    return !markOf(file).isEmpty();
+}
+
+bool mayRefuseWrites(const QByteArray& file) {
+    const QByteArray mark = markOf(file);
+    return mark.size() == 4 || (mark == "\xEF\xBB\xBF" && QString::fromUtf8(file.sliced(3)).toUtf8() != file.sliced(3));
 }
 
 QByteArray emptyLike(const QByteArray& file) {
-    return isUtf16(file) ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    return markOf(file);
+}
+
+// Applies entries to content; a refusal must be allowed for that file and leave it as it was.
+bool applied(QByteArray& content, const std::vector<ProfileFile::Entry>& entries) {
+    const QByteArray before = content;
+    if (IniText::applyAllTo(content, entries))
+        return true;
+    check(mayRefuseWrites(before), "a write is refused only where the encoding cannot be written back");
+    check(content == before, "a refused write changes no byte");
+    return false;
 }
 
 void checkReadersAgree(const QByteArray& file, const std::vector<ProfileFile::Entry>& probes) {
@@ -71,9 +99,10 @@ void checkReadersAgree(const QByteArray& file, const std::vector<ProfileFile::En
 
 void checkWrites(const QByteArray& file, const std::vector<ProfileFile::Entry>& entries) {
     QByteArray batch = file;
-    IniText::applyAllTo(batch, entries);
+    if (!applied(batch, entries))
+        return;
     QByteArray fresh = emptyLike(file);
-    IniText::applyAllTo(fresh, entries);
+    applied(fresh, entries);
     const auto sameKey = [](const ProfileFile::Entry& a, const ProfileFile::Entry& b) {
         // Wider than the file's own rule; only used to accept.
         return Cp932::decodeLossy(a.section).toLower() == Cp932::decodeLossy(b.section).toLower() &&
@@ -83,10 +112,10 @@ void checkWrites(const QByteArray& file, const std::vector<ProfileFile::Entry>& 
         const std::optional<QByteArray> got = IniText::readFrom(batch, e.section, e.key);
         if (got == IniText::readFrom(fresh, e.section, e.key))
             continue;
-        // A UTF-16 line written back with the value it read as keeps its own text.
+        // A converted line written back with the value it read as keeps its own text.
         bool kept = false;
         for (const ProfileFile::Entry& f : entries)
-            kept = kept || (isUtf16(file) && sameKey(e, f) && got == f.value);
+            kept = kept || (converts(file) && sameKey(e, f) && got == f.value);
         check(kept, "a written key reads as after the same writes into an empty file");
     }
     checkReadersAgree(batch, entries);
@@ -94,10 +123,10 @@ void checkWrites(const QByteArray& file, const std::vector<ProfileFile::Entry>& 
 
 void checkBatchIsWritesInTurn(const QByteArray& file, const std::vector<ProfileFile::Entry>& entries) {
     QByteArray batch = file;
-    IniText::applyAllTo(batch, entries);
+    applied(batch, entries);
     QByteArray inTurn = file;
     for (const ProfileFile::Entry& e : entries)
-        IniText::applyTo(inTurn, e.section, e.key, e.value);
+        applied(inTurn, {e});
     check(batch == inTurn, "a batch gives the bytes of its writes in turn");
 }
 
@@ -106,9 +135,9 @@ void checkSchedule(const QByteArray& file) {
     loadSchedule(ProfileFile::Snapshot(file), loaded);
     const SettingsFile::Batch save = scheduleBatch(QPoint(30, 30), loaded);
     QByteArray saved = file;
-    IniText::applyAllTo(saved, save.entries());
+    applied(saved, save.entries());
     QByteArray fresh = emptyLike(file);
-    IniText::applyAllTo(fresh, save.entries());
+    applied(fresh, save.entries());
     Schedule again;
     loadSchedule(ProfileFile::Snapshot(saved), again);
     Schedule expected;
@@ -118,7 +147,7 @@ void checkSchedule(const QByteArray& file) {
             for (int c = 0; c < loaded.list(n).columns(); ++c) {
                 const QByteArray& got = again.list(n).cell(row, c);
                 check(got == expected.list(n).cell(row, c) ||
-                          (isUtf16(file) && got == loaded.list(n).cell(row, c)),
+                          (converts(file) && got == loaded.list(n).cell(row, c)),
                       "a saved schedule loads as it was saved");
             }
 }
@@ -133,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         split < 0 ? std::vector<ProfileFile::Entry>{} : parseWrites(input.sliced(split + 4));
 
     QByteArray untouched = file;
-    IniText::applyAllTo(untouched, {});
+    applied(untouched, {});
     check(untouched == file, "writing nothing changes no byte");
 
     std::vector<ProfileFile::Entry> probes = entries;
