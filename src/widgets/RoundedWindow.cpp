@@ -5,6 +5,7 @@
 #include "widgets/Picture.h"
 
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
@@ -58,6 +59,10 @@ void paintOutline(QWidget& window) {
     if (shape.isEmpty())
         return;
     QPainter painter(&window);
+    // A transparent window (on Wayland) has no background of its own: its face is the shape.
+    if (window.testAttribute(Qt::WA_TranslucentBackground))
+        for (const QRect& rect : shape)
+            painter.fillRect(rect, window.palette().color(QPalette::Window));
     for (const QRect& rect : outlineOf(shape))
         painter.fillRect(rect, kOutline);
 }
@@ -81,6 +86,10 @@ void setUpReminderWindow(QWidget& window, const char* objectName, int helpContex
     window.setFont(formFont(12));
     setBackground(&window, QColor(255, 255, 0));
     window.setFixedSize(410, 170);
+    // A Wayland compositor cuts no window to a shape (the mask only limits where clicks go):
+    // drawn on a transparent window, clipped to the mask, the corners come out round anyway.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        window.setAttribute(Qt::WA_TranslucentBackground);
 }
 
 namespace {

@@ -23,7 +23,8 @@ QRegion outlineOf(const QRegion& shape);
 // Cuts the window to roundedRegion(its size); call once its size is fixed.
 void applyRounded(QWidget& window);
 
-// Paints outlineOf(the window's mask) in magenta; call from the window's paintEvent.
+// Paints outlineOf(the window's mask) in magenta, over the window's face when it is a transparent
+// one; call from the window's paintEvent.
 void paintOutline(QWidget& window);
 
 // The resource of a picture of the reminder windows by its file name, such as "monitor.png".
