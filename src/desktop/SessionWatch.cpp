@@ -173,6 +173,9 @@ void SessionWatch::openSession() {
     }
     m_smc = smc;
     const QByteArray id(clientId ? clientId : "");
+    // Only a client new to the session (not one it restarted under its old identity) gets the
+    // manager's first local save request.
+    m_joinSaveDue = id != previousId;
     std::free(clientId);
 
     const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
@@ -214,8 +217,8 @@ void SessionWatch::onSaveYourself(int saveType, bool shutdown, int interactStyle
     // A manager asks a client that has just joined for a local save; the program has only just
     // read its file, and writing it at every login would be a write nobody asked for.
     const bool joining =
-        m_firstRequest && saveType == SmSaveLocal && !shutdown && interactStyle == SmInteractStyleNone;
-    m_firstRequest = false;
+        m_joinSaveDue && saveType == SmSaveLocal && !shutdown && interactStyle == SmInteractStyleNone;
+    m_joinSaveDue = false;
     bool saved = true;
     // Some managers ask again within one end of the session; the end saves once.
     if (!joining && !(shutdown && m_ending)) {

@@ -55,7 +55,7 @@ private:
 
     void* m_smc = nullptr; // SmcConn
     QSocketNotifier* m_smNotifier = nullptr;
-    bool m_firstRequest = true;
+    bool m_joinSaveDue = false;
     bool m_ending = false;
     bool m_died = false;
     int m_interactStyle = 0;

@@ -151,6 +151,8 @@ e2e_write_ini "$app" $'[TUE]\n3-ti=News\n'
 e2e_run_app "$app"
 e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window under xsm"
 e2e_wait_for 15 has_icon || e2e_fail "no icon under xsm"
+sleep 1 # xsm's request to a client that has just joined came long since
+e2e_check "joining the session writes nothing" test "$(keys_in "$app.INI")" -eq 1
 LOCAL=1 checkpoint local
 e2e_wait_for 10 xsm_idle || e2e_fail "the local checkpoint does not end"
 e2e_check "a local checkpoint saves the settings file" e2e_wait_for 10 eval '(( $(keys_in "$app.INI") == 482 ))'
