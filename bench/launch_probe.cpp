@@ -8,8 +8,9 @@
 // exits; the program keeps running.
 //
 // Or: launch_probe --watch PID --at EPOCH_MS [--timeout SECONDS]
-// waits for a top-level window of the running program PID to become viewable and prints
-// "window_ms=T", T measured from the wall-clock moment EPOCH_MS (-1 when none came).
+// waits for a top-level window of the running program PID to become viewable (one viewable
+// already when the watch begins does not count) and prints "window_ms=T", T measured from the
+// wall-clock moment EPOCH_MS (-1 when none came).
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -102,9 +103,23 @@ int watch(uint32_t pid, double atMs, double timeout) {
         return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
     };
     const timespec pause{0, 1000000};
+    std::vector<xcb_window_t> before;
+    for (const xcb_window_t w : children(c, root))
+        if (anyViewableOf(c, {w}, pidAtom, pid))
+            before.push_back(w);
+    const auto isNew = [&before](xcb_window_t w) {
+        for (const xcb_window_t b : before)
+            if (b == w)
+                return false;
+        return true;
+    };
     double windowMs = -1;
     while (wallMs() < atMs + timeout * 1000) {
-        if (anyViewableOf(c, children(c, root), pidAtom, pid)) {
+        std::vector<xcb_window_t> fresh;
+        for (const xcb_window_t w : children(c, root))
+            if (isNew(w))
+                fresh.push_back(w);
+        if (anyViewableOf(c, fresh, pidAtom, pid)) {
             windowMs = wallMs() - atMs;
             break;
         }

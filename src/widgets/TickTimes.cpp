@@ -1,4 +1,4 @@
-// Handler run times for the cost-of-waiting benchmark, written as medians at the end.
+// Handler run times for the cost-of-waiting benchmark, summed up when the program ends.
 #include "widgets/TickTimes.h"
 
 #include <QFile>
@@ -31,12 +31,16 @@ TickTimes::~TickTimes() {
         const auto at = [&v](double q) {
             return v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
         };
-        out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+        double total = 0;
+        for (const double micros : v)
+            total += micros;
+        out.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                       .arg(QString::fromStdString(name))
                       .arg(v.size())
                       .arg(at(0.5), 0, 'f', 1)
                       .arg(at(0.9), 0, 'f', 1)
                       .arg(v.back(), 0, 'f', 1)
+                      .arg(total, 0, 'f', 1)
                       .toUtf8());
     }
 }

@@ -17,7 +17,7 @@ public:
     static std::unique_ptr<TickTimes> fromEnvironment();
 
     explicit TickTimes(QString path);
-    ~TickTimes(); // writes "name count median p90 max" (µs) per handler
+    ~TickTimes(); // writes "name count median p90 max total" (µs) per handler
 
     template <class Handler> void measure(const char* name, Handler&& handler) {
         const auto start = std::chrono::steady_clock::now();
