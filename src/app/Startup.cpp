@@ -4,6 +4,7 @@
 #include "Version.h"
 #include "app/TaskbarHint.h"
 #include "desktop/CanberraSound.h"
+#include "desktop/DBusNotices.h"
 #include "desktop/DBusPower.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/HelpWindow.h"
@@ -106,10 +107,11 @@ int runTivoket(int argc, char** argv) {
     DesktopShell shell(std::move(startEnvironment));
     DBusPower power;
     QtNotifyArea notify;
+    DBusNotices notices(QStringLiteral("Tivoket"), QStringLiteral(TIVOKET_APP_ID), TForm1::programIcon());
     HelpOnDemand help;
     QtDialogs dialogs;
     TimerfdWake wake;
-    Services services{settings, clock, sound, shell, power, notify, help, dialogs, wake};
+    Services services{settings, clock, sound, shell, power, notify, notices, help, dialogs, wake};
     installHelpKey(app, help);
     TivoketApplication::setErrorHandler(
         [&dialogs](const QString& message) { dialogs.error(nullptr, message); });

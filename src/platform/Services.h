@@ -7,6 +7,7 @@ class SoundService;
 class ShellService;
 class PowerService;
 class NotifyArea;
+class DesktopNotices;
 class HelpService;
 class Dialogs;
 class WakeTimer;
@@ -18,6 +19,7 @@ struct Services {
     ShellService& shell;
     PowerService& power;
     NotifyArea& notify;
+    DesktopNotices& notices;
     HelpService& help;
     Dialogs& dialogs;
     WakeTimer& wake; // the reminder check's wake-ups on the wall clock

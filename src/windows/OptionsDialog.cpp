@@ -1,4 +1,5 @@
-// The options dialog: advance notice, start in the notification area, sound file, TV viewer.
+// The options dialog: advance notice, desktop notices, start in the notification area, sound
+// file, TV viewer.
 #include "windows/OptionsDialog.h"
 
 #include "platform/Cp932.h"
@@ -152,6 +153,9 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     Label30->setFont(formFont(16));
     Label30->move(72, 61);
     Label30->adjustSize();
+    // Below the minutes, in the room the group has left there.
+    CheckBox4 = checkBox(Panel2, "CheckBox4", QStringLiteral("デスクトップにも通知"), {16, 84, 145, 17},
+                         QStringLiteral("チェックでお知らせをデスクトップの通知にも出します。"));
 
     Panel4 = groupPanel(TabSheet1, "Panel4", {216, 16, 177, 105});
     Panel5 = heading(Panel4, "Panel5", QStringLiteral("アイコン化"), {35, 16, 107, 25}, 16);
@@ -238,6 +242,7 @@ void TForm5::SaveIniFile() {
     batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Prg"), program);
     batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("PrgOnOff"),
                     program.isEmpty() || CheckBox3->isChecked());
+    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Notify"), CheckBox4->isChecked());
     m_services.settings.commit(batch);
 }
 
@@ -273,6 +278,7 @@ void TForm5::FormCreate() {
     CheckBox2->setChecked(ini.readBool("OPTION", "StartUp", false));
     Edit1->setBytes(ini.readString("OPTION", "Prg"));
     CheckBox3->setChecked(ini.readBool("OPTION", "PrgOnOff", true));
+    CheckBox4->setChecked(ini.readBool("OPTION", "Notify", true));
     PageControl1->setCurrentIndex(0);
 }
 

@@ -1,4 +1,5 @@
-// The options dialog: advance notice, start in the notification area, sound file, TV viewer.
+// The options dialog: advance notice, desktop notices, start in the notification area, sound
+// file, TV viewer.
 //
 // Created once, hidden; the main window shows it modeless. Every showing from hidden loads
 // the controls from the settings file again; only OK writes the options, every close writes
@@ -44,6 +45,7 @@ public:
     QFrame* Panel4 = nullptr; // start-up group
     QLabel* Panel5 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* CheckBox4 = nullptr; // the reminder also as a notice of the desktop
     QFrame* Panel6 = nullptr; // WAVE group
     QLabel* Panel7 = nullptr;
     QPushButton* BitBtn5 = nullptr; // test play
@@ -60,7 +62,7 @@ public:
     QLabel* Label2 = nullptr;
 
 public Q_SLOTS:
-    // Writes the position and the six options as one replacement of the settings file.
+    // Writes the position and the seven options as one replacement of the settings file.
     // Throws SettingsWriteError; nothing is written then.
     void SaveIniFile();
     void BitBtn4Click();

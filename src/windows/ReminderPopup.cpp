@@ -65,6 +65,10 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
+    // Queued: the answer may open a modal dialog, which must not run inside the bus's delivery.
+    connect(&m_services.notices, &DesktopNotices::actionInvoked, this, &TForm2::noticeAction,
+            Qt::QueuedConnection);
+
     RoundedWindow::applyRounded(*this);
     RoundedWindow::exposeAs(*this, QAccessible::AlertMessage, QString());
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm2::keepAbove);
@@ -100,6 +104,7 @@ void TForm2::Announce(const Reminder::Lines& lines) {
     Label1->setText(lines.title);
     Label2->setText(lines.channel);
     Show();
+    postNotice();
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -136,13 +141,47 @@ void TForm2::fitLabels() {
     Label2->adjustSize();
 }
 
+void TForm2::postNotice() {
+    const QStringList lines{Label1->text(), Label2->text()};
+    // The second due tick of a minute says the same again: the notice up stays as it is.
+    if (m_noticeUp && lines == m_noticeLines)
+        return;
+    if (!m_services.settings.readBool("OPTION", "Notify", true))
+        return;
+    m_services.notices.post(lines[0], lines[1]);
+    m_noticeUp = true;
+    m_noticeLines = lines;
+}
+
+void TForm2::withdrawNotice() {
+    if (!m_noticeUp)
+        return;
+    m_services.notices.withdraw();
+    m_noticeUp = false;
+}
+
+void TForm2::noticeAction(DesktopNotices::Action action) {
+    // A notice answered after the popup was: nothing left to do.
+    if (!isVisible() || !m_noticeUp)
+        return;
+    if (action == DesktopNotices::Action::Watch) {
+        Button1Click();
+    } else if (m_forms.Form7 && m_forms.Form7->isVisible()) {
+        bringToFront(m_forms.Form7); // the snooze dialog is open already
+    } else {
+        Button3Click();
+    }
+}
+
 void TForm2::Button1Click() {
     if (TForm3* chooser = m_forms.need<TForm3>())
         chooser->Show();
+    withdrawNotice();
     hide();
 }
 
 void TForm2::Button2Click() {
+    withdrawNotice();
     hide();
 }
 
@@ -167,6 +206,7 @@ void TForm2::Button3Click() {
     Timer1->start();
     SavedCaption1 = Label1->text();
     SavedCaption2 = Label2->text();
+    withdrawNotice();
     hide();
 }
 

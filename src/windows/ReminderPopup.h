@@ -6,13 +6,19 @@
 // only brings it to the front), and writes both lines. The sound is tied to the hidden-to-shown
 // change itself (showEvent), so a plain show() plays it as well. The labels size themselves to
 // their text.
+//
+// Each Announce() also puts the lines up as a notice of the desktop (option Notify, on unless 0);
+// new lines (a later reminder, the re-alert) replace it, and an answer in the popup takes it back. A popup the user never
+// answers leaves its notice to the desktop, which keeps it in its history.
 #pragma once
 
+#include "platform/DesktopNotices.h"
 #include "platform/Services.h"
 #include "reminder/Announcer.h"
 #include "windows/Forms.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -63,7 +69,14 @@ private:
     // Called when another window gets the focus: puts the popup back above the program's own
     // windows, where a window manager that raises the focused window put it below.
     void keepAbove(QWindow* focused);
+    // Called by Announce(), once the lines are written.
+    void postNotice();
+    void withdrawNotice();
+    // Called when the user chooses 見る or 時間延長 on the desktop's notice.
+    void noticeAction(DesktopNotices::Action action);
 
     Forms& m_forms;
     Services& m_services;
+    bool m_noticeUp = false;     // a notice is up and not taken back
+    QStringList m_noticeLines;   // what it says
 };

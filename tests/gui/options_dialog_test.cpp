@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -57,6 +58,7 @@ TEST_F(ConfigTest, WithoutSettingsFileShowsDefaults) {
     EXPECT_TRUE(f.CheckBox1->isChecked());
     EXPECT_TRUE(f.CheckBox3->isChecked());
     EXPECT_FALSE(f.CheckBox2->isChecked());
+    EXPECT_TRUE(f.CheckBox4->isChecked()) << "desktop notices are on by default";
     EXPECT_EQ(f.PageControl1->currentIndex(), 0);
     EXPECT_EQ(f.pos(), QPoint(40, 40));
     EXPECT_TRUE(f.BitBtn2->hasFocus());
@@ -66,7 +68,7 @@ TEST_F(ConfigTest, WithoutSettingsFileShowsDefaults) {
 
 TEST_F(ConfigTest, LoadsStoredOptionsAndPosition) {
     fs.writeIni("[ConfigForm]\r\nTop=0x64\r\nLeft=77\r\n[OPTION]\r\nmin=05\r\nStartUp=1\r\n"
-                "Wave=/snd/" + sjis("お知らせ") + ".wav\r\nWavOnOff=0\r\nPrg=/usr/bin/tv\r\nPrgOnOff=2\r\n");
+                "Wave=/snd/" + sjis("お知らせ") + ".wav\r\nWavOnOff=0\r\nPrg=/usr/bin/tv\r\nPrgOnOff=2\r\nNotify=0\r\n");
     TForm5& f = make();
     f.PageControl1->setCurrentIndex(2);
     open();
@@ -78,6 +80,7 @@ TEST_F(ConfigTest, LoadsStoredOptionsAndPosition) {
     EXPECT_FALSE(f.CheckBox1->isChecked());
     EXPECT_EQ(f.Edit1->text(), QStringLiteral("/usr/bin/tv"));
     EXPECT_TRUE(f.CheckBox3->isChecked());
+    EXPECT_FALSE(f.CheckBox4->isChecked());
     EXPECT_EQ(f.PageControl1->currentIndex(), 0) << "the first tab on every showing";
     EXPECT_TRUE(fs.dialogs.boxes.empty());
 }
@@ -171,7 +174,28 @@ TEST_F(ConfigTest, OkOnFreshFileWritesEveryKeyInOrder) {
     QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(fs.readIni(), QByteArray("[ConfigForm]\r\nTop=40\r\nLeft=40\r\n[OPTION]\r\nmin=10\r\nStartUp=0\r\n"
-                                       "Wave=\r\nWavOnOff=1\r\nPrg=\r\nPrgOnOff=1\r\n"));
+                                       "Wave=\r\nWavOnOff=1\r\nPrg=\r\nPrgOnOff=1\r\nNotify=1\r\n"));
+    f.CheckBox4->setChecked(false);
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(value("OPTION", "Notify"), QByteArray("0"));
+}
+
+// The desktop-notice box sits in the advance group's free room: every control placed before
+// keeps its place, and the new box overlaps none of them.
+TEST_F(ConfigTest, NoticeBoxMovesNothingAndOverlapsNothing) {
+    TForm5& f = make();
+    open();
+    EXPECT_EQ(f.CheckBox4->parentWidget(), f.Panel2);
+    EXPECT_EQ(f.CheckBox4->text(), QStringLiteral("デスクトップにも通知"));
+    EXPECT_TRUE(f.Panel2->rect().contains(f.CheckBox4->geometry()));
+    const std::vector<std::pair<QWidget*, QRect>> placed = {
+        {f.Panel2, {24, 16, 169, 105}}, {f.Panel3, {16, 16, 137, 25}}, {f.Edit141, {16, 56, 33, 24}},
+        {f.UpDown1, {49, 56, 15, 24}},  {f.Panel4, {216, 16, 177, 105}}, {f.CheckBox2, {16, 64, 137, 17}}};
+    for (const auto& [w, geometry] : placed)
+        EXPECT_EQ(w->geometry(), geometry) << w->objectName().toStdString();
+    EXPECT_EQ(f.Label30->pos(), QPoint(72, 61));
+    for (QWidget* w : std::initializer_list<QWidget*>{f.Panel3, f.Edit141, f.UpDown1, f.Label30})
+        EXPECT_FALSE(w->geometry().intersects(f.CheckBox4->geometry())) << w->objectName().toStdString();
 }
 
 struct SwitchCase {

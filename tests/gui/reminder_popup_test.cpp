@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -308,6 +309,119 @@ TEST_F(Popup, SnoozeLengthsFromOneToNinetyMinutes) {
         EXPECT_TRUE(form2->Timer1->isActive());
         EXPECT_EQ(form2->Timer1->timerType(), Qt::PreciseTimer);
     }
+}
+
+
+// The reminder as a notice of the desktop: one per reminder with its lines, no repeat for the
+// same lines, a replacement for new ones, taken back by every answer.
+struct PopupNotices : Popup {
+    using Call = FakeNotices::Call;
+    static Call post(const char* line1, const char* line2) {
+        return {QStringLiteral("post"), QString::fromUtf8(line1), QString::fromUtf8(line2)};
+    }
+    static Call withdraw() { return {QStringLiteral("withdraw"), {}, {}}; }
+    // The choices on the notice arrive through the loop.
+    void deliver() { QCoreApplication::processEvents(); }
+    std::vector<Call>& calls() { return fake.notices.calls; }
+};
+
+TEST_F(PopupNotices, OneNoticePerReminderReplacedByNewLinesAndTakenBackByAnAnswer) {
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！"));
+    EXPECT_EQ(calls(), (std::vector<Call>{post("ニュースの時間ですぅ！", "８チャンに急ぐですぅ！")}));
+
+    // The second due second of the minute says the same: nothing new on the desktop.
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！"));
+    EXPECT_EQ(calls().size(), 1u);
+
+    // A newer reminder on the visible popup replaces the notice (the service replaces the one up).
+    announce(QStringLiteral("映画の時間ですぅ！"), QString());
+    EXPECT_EQ(calls().back(), post("映画の時間ですぅ！", ""));
+
+    form2->Button2->click();
+    EXPECT_EQ(calls().back(), withdraw());
+    // The same lines again after the answer are a new reminder.
+    announce(QStringLiteral("映画の時間ですぅ！"), QString());
+    EXPECT_EQ(calls().back(), post("映画の時間ですぅ！", ""));
+    EXPECT_EQ(calls().size(), 4u);
+}
+
+TEST_F(PopupNotices, EveryAnswerTakesItBackACancelledSnoozeDoesNot) {
+    const std::vector<std::pair<const char*, std::function<void(PopupNotices&)>>> answers = {
+        {"見　る", [](PopupNotices& t) { t.form2->Button1->click(); }},
+        {"見ない", [](PopupNotices& t) { t.form2->Button2->click(); }},
+        {"時間延長 OK", [](PopupNotices& t) { t.snooze(QStringLiteral("5")); }},
+    };
+    for (const auto& [name, answer] : answers) {
+        calls().clear();
+        announce(QStringLiteral("A"), QString());
+        snooze(QString()); // cancelled: the popup and its notice stay
+        EXPECT_EQ(calls(), (std::vector<Call>{post("A", "")})) << name;
+        answer(*this);
+        EXPECT_FALSE(form2->isVisible()) << name;
+        EXPECT_EQ(calls().back(), withdraw()) << name;
+        EXPECT_EQ(calls().size(), 2u) << name;
+    }
+    // A popup never answered keeps its notice up: the desktop moves it to its history.
+}
+
+TEST_F(PopupNotices, TheSnoozesReAlertIsANoticeAgain) {
+    announce(QStringLiteral("古い番組の時間ですぅ！"), QStringLiteral("３チャンに急ぐですぅ！"));
+    snooze(QStringLiteral("5"));
+    announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
+    form2->Timer1Timer(); // over the newer reminder's notice, which it replaces
+    EXPECT_EQ(calls(), (std::vector<Call>{post("古い番組の時間ですぅ！", "３チャンに急ぐですぅ！"), withdraw(),
+                                          post("ニュースの時間ですぅ！", ""),
+                                          post("古い番組の時間ですぅ！", "３チャンに急ぐですぅ！")}));
+}
+
+TEST_F(PopupNotices, NotifyZeroPostsNothingAndIsReadAtEachReminder) {
+    fake.writeIni("[OPTION]\r\nNotify=0\r\n");
+    announce(QStringLiteral("A"), QString());
+    form2->Button2->click();
+    EXPECT_TRUE(calls().empty());
+
+    fake.writeIni("[OPTION]\r\nNotify=1\r\n");
+    announce(QStringLiteral("A"), QString());
+    EXPECT_EQ(calls(), (std::vector<Call>{post("A", "")}));
+}
+
+TEST_F(PopupNotices, ChoicesOnTheNoticeAnswerLikeThePopupsButtons) {
+    announce(QStringLiteral("A"), QString());
+    fake.notices.choose(DesktopNotices::Action::Watch);
+    EXPECT_TRUE(form2->isVisible()) << "the choice arrives through the loop";
+    deliver();
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_TRUE(form3->isVisible());
+    EXPECT_EQ(calls().back(), withdraw());
+    form3->hide();
+
+    // A choice on a notice whose popup was answered already does nothing.
+    fake.notices.choose(DesktopNotices::Action::Snooze);
+    deliver();
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_FALSE(form7->isVisible());
+
+    announce(QStringLiteral("B"), QString());
+    // Answered from inside the dialog's own loop, once it is open.
+    bool dialogOpened = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != form7.get())
+            return;
+        answer.stop();
+        dialogOpened = true;
+        form7->ComboBox1->setEditText(QStringLiteral("3"));
+        form7->Button1->click();
+    });
+    answer.start(0);
+    fake.notices.choose(DesktopNotices::Action::Snooze);
+    for (int i = 0; i < 100 && !dialogOpened; ++i)
+        QTest::qWait(10);
+    answer.stop();
+    EXPECT_TRUE(dialogOpened);
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_EQ(form2->Timer1->interval(), 3 * 60000);
+    EXPECT_EQ(calls().back(), withdraw());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 FakeServices::FakeServices()
     : iniPath(dir.file(QStringLiteral("tivoket.INI"))),
-      settingsFile(std::make_unique<SettingsFile>(iniPath)), services{*settingsFile, clock, sound, shell, power, notify, help, dialogs, wake} {
+      settingsFile(std::make_unique<SettingsFile>(iniPath)), services{*settingsFile, clock, sound, shell, power, notify, notices, help, dialogs, wake} {
 }
 
 void FakeServices::writeIni(const QByteArray& content) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/DesktopNotices.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpService.h"
 #include "platform/NotifyArea.h"
@@ -91,6 +92,23 @@ public:
     void send(int id, int message) { Q_EMIT mouseMessage(id, message); }
 };
 
+class FakeNotices final : public DesktopNotices {
+public:
+    struct Call {
+        QString op; // "post", "withdraw"
+        QString summary;
+        QString body;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    void post(const QString& summary, const QString& body) override {
+        calls.push_back({QStringLiteral("post"), summary, body});
+    }
+    void withdraw() override { calls.push_back({QStringLiteral("withdraw"), {}, {}}); }
+    // Simulates the user's choice on the desktop's notice.
+    void choose(Action action) { Q_EMIT actionInvoked(action); }
+};
+
 class FakeDialogs final : public Dialogs {
 public:
     struct Box {
@@ -152,6 +170,7 @@ struct FakeServices {
     FakeShell shell;
     FakePower power;
     FakeNotifyArea notify;
+    FakeNotices notices;
     FakeHelp help;
     FakeDialogs dialogs;
     FakeWakeTimer wake;

@@ -1,0 +1,219 @@
+// The desktop notices on a private D-Bus bus with a fake notification server: what each call
+// carries, replacement and withdrawal by id, the choices, and no server at all.
+#include "desktop/DBusNotices.h"
+
+#include "PrivateBus.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString Name = QStringLiteral("org.freedesktop.Notifications");
+const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+
+// A notification server on its own connection, answering as the specification says: Notify gives
+// a new id, or the replaced one; CloseNotification closes with reason 3.
+class FakeServer : public QDBusVirtualObject {
+public:
+    explicit FakeServer(QStringList capabilities)
+        : m_connection(QDBusConnection::connectToBus(QString::fromStdString(g_bus.address), Name)),
+          m_capabilities(std::move(capabilities)) {
+        EXPECT_TRUE(m_connection.registerVirtualObject(Path, this));
+        EXPECT_TRUE(m_connection.registerService(Name));
+    }
+    ~FakeServer() override {
+        m_connection.unregisterService(Name);
+        const QString name = m_connection.name();
+        m_connection = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(name);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        calls.push_back(message);
+        const QString member = message.member();
+        if (member == QLatin1String("GetCapabilities") && message.signature().isEmpty()) {
+            connection.send(message.createReply(QVariant(m_capabilities)));
+        } else if (member == QLatin1String("Notify") && message.signature() == QLatin1String("susssasa{sv}i")) {
+            const uint replaces = message.arguments().at(1).toUInt();
+            connection.send(message.createReply(QVariant(replaces != 0 ? replaces : ++m_lastId)));
+        } else if (member == QLatin1String("CloseNotification") && message.signature() == QLatin1String("u")) {
+            connection.send(message.createReply());
+            signal(QStringLiteral("NotificationClosed"), {message.arguments().at(0), 3u});
+        } else {
+            connection.send(message.createErrorReply(QDBusError::UnknownMethod, member));
+        }
+        return true;
+    }
+
+    void signal(const QString& member, const QVariantList& arguments) {
+        QDBusMessage s = QDBusMessage::createSignal(Path, Name, member);
+        s.setArguments(arguments);
+        m_connection.send(s);
+    }
+
+    std::vector<QDBusMessage> calls;
+    std::vector<QDBusMessage> named(const char* member) const {
+        std::vector<QDBusMessage> out;
+        for (const QDBusMessage& m : calls)
+            if (m.member() == QLatin1String(member))
+                out.push_back(m);
+        return out;
+    }
+
+private:
+    QDBusConnection m_connection;
+    QStringList m_capabilities;
+    uint m_lastId = 40;
+};
+
+QIcon testIcon() {
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30, 255));
+    return QIcon(QPixmap::fromImage(image));
+}
+
+struct Notices : ::testing::Test {
+    DBusNotices notices{QStringLiteral("Tivoket"), QStringLiteral("org.example.Tivoket"), testIcon()};
+};
+
+QStringList stringsOf(const QVariant& v) {
+    return qdbus_cast<QStringList>(v);
+}
+
+QVariantMap hintsOf(const QDBusMessage& notify) {
+    return qdbus_cast<QVariantMap>(notify.arguments().at(6));
+}
+
+TEST_F(Notices, PostCarriesTheTextsUnderTheProgramsNameAndIconWithoutSound) {
+    FakeServer server({QStringLiteral("actions"), QStringLiteral("body")});
+    notices.post(QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！"));
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 1; }));
+
+    const QVariantList a = server.named("Notify").front().arguments();
+    EXPECT_EQ(a.at(0).toString(), QStringLiteral("Tivoket"));
+    EXPECT_EQ(a.at(1).toUInt(), 0u);
+    EXPECT_EQ(a.at(2).toString(), QStringLiteral("org.example.Tivoket"));
+    EXPECT_EQ(a.at(3).toString(), QStringLiteral("ニュースの時間ですぅ！"));
+    EXPECT_EQ(a.at(4).toString(), QStringLiteral("８チャンに急ぐですぅ！"));
+    EXPECT_EQ(stringsOf(a.at(5)), (QStringList{QStringLiteral("watch"), QStringLiteral("見る"),
+                                                QStringLiteral("snooze"), QStringLiteral("時間延長")}));
+    EXPECT_EQ(a.at(7).toInt(), -1) << "the desktop's own time-out, then its history";
+
+    const QVariantMap hints = hintsOf(server.named("Notify").front());
+    EXPECT_EQ(hints.value(QStringLiteral("suppress-sound")), QVariant(true));
+    EXPECT_EQ(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("org.example.Tivoket"));
+    const QDBusArgument picture = hints.value(QStringLiteral("image-data")).value<QDBusArgument>();
+    int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
+    bool alpha = false;
+    QByteArray data;
+    picture.beginStructure();
+    picture >> width >> height >> stride >> alpha >> bits >> channels >> data;
+    picture.endStructure();
+    EXPECT_EQ(QSize(width, height), QSize(48, 48));
+    EXPECT_TRUE(alpha);
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(channels, 4);
+    EXPECT_EQ(data.size(), stride * height);
+    EXPECT_EQ(data.left(4), QByteArray("\x0a\x14\x1e\xff", 4)) << "RGBA, as the specification lays it out";
+}
+
+TEST_F(Notices, ReplacesTheNoticeUpWithdrawsItByItsIdAndStartsAfreshAfterwards) {
+    FakeServer server({QStringLiteral("actions")});
+    notices.post(QStringLiteral("A"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 1; }));
+    notices.post(QStringLiteral("B"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 2; }));
+    EXPECT_EQ(server.named("Notify")[1].arguments().at(1).toUInt(), 41u);
+
+    notices.withdraw();
+    ASSERT_TRUE(eventually([&] { return server.named("CloseNotification").size() == 1; }));
+    EXPECT_EQ(server.named("CloseNotification")[0].arguments().at(0).toUInt(), 41u);
+    notices.withdraw(); // nothing up any more
+    notices.post(QStringLiteral("C"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 3; }));
+    EXPECT_EQ(server.named("Notify")[2].arguments().at(1).toUInt(), 0u);
+    QTest::qWait(50);
+    EXPECT_EQ(server.named("CloseNotification").size(), 1u);
+    EXPECT_EQ(server.named("GetCapabilities").size(), 1u) << "asked once per server";
+}
+
+// Calls made before the server has answered wait for it: the withdrawal names the id that the
+// post gets, and a post overtaken by a newer one is never sent.
+TEST_F(Notices, CallsInQuickSuccessionKeepTheirOrderAndTheirIds) {
+    FakeServer server({QStringLiteral("actions")});
+    notices.post(QStringLiteral("A"), QString());
+    notices.post(QStringLiteral("B"), QString());
+    notices.withdraw();
+    notices.post(QStringLiteral("C"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 2; }));
+    QTest::qWait(50);
+    QStringList seen;
+    for (const QDBusMessage& m : server.calls)
+        seen << m.member() + QLatin1Char(' ') +
+                    (m.member() == QLatin1String("Notify")
+                         ? m.arguments().at(3).toString() + QLatin1Char('/') + m.arguments().at(1).toString()
+                         : m.arguments().value(0).toString());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("GetCapabilities "), QStringLiteral("Notify B/0"),
+                                 QStringLiteral("CloseNotification 41"), QStringLiteral("Notify C/0")}));
+}
+
+TEST_F(Notices, WithoutActionsOfferedNoneAreSentAndAMarkupBodyIsEscaped) {
+    FakeServer server({QStringLiteral("body"), QStringLiteral("body-markup")});
+    notices.post(QStringLiteral("<b>&</b>の時間ですぅ！"), QStringLiteral("<i>A&B</i>チャンに急ぐですぅ！"));
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 1; }));
+    const QVariantList a = server.named("Notify").front().arguments();
+    EXPECT_TRUE(stringsOf(a.at(5)).isEmpty());
+    EXPECT_EQ(a.at(3).toString(), QStringLiteral("<b>&</b>の時間ですぅ！")) << "a summary is never markup";
+    EXPECT_EQ(a.at(4).toString(), QStringLiteral("&lt;i&gt;A&amp;B&lt;/i&gt;チャンに急ぐですぅ！"));
+}
+
+TEST_F(Notices, ChoicesCountOnlyForTheNoticeUp) {
+    FakeServer server({QStringLiteral("actions")});
+    QSignalSpy chosen(&notices, &DesktopNotices::actionInvoked);
+    notices.post(QStringLiteral("A"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 1; }));
+
+    server.signal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("watch")}); // someone else's
+    server.signal(QStringLiteral("ActionInvoked"), {41u, QStringLiteral("snooze")});
+    server.signal(QStringLiteral("ActionInvoked"), {41u, QStringLiteral("watch")});
+    ASSERT_TRUE(eventually([&] { return chosen.size() == 2; }));
+    EXPECT_EQ(chosen[0][0].value<DesktopNotices::Action>(), DesktopNotices::Action::Snooze);
+    EXPECT_EQ(chosen[1][0].value<DesktopNotices::Action>(), DesktopNotices::Action::Watch);
+
+    // Gone by its time-out: a later choice on it (from the history) and a later post are not about it.
+    server.signal(QStringLiteral("NotificationClosed"), {41u, 1u});
+    QTest::qWait(50);
+    server.signal(QStringLiteral("ActionInvoked"), {41u, QStringLiteral("watch")});
+    notices.post(QStringLiteral("B"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 2; }));
+    EXPECT_EQ(server.named("Notify")[1].arguments().at(1).toUInt(), 0u);
+    QTest::qWait(50);
+    EXPECT_EQ(chosen.size(), 2);
+}
+
+TEST_F(Notices, WithoutAServerNothingHappensAndALaterServerIsUsed) {
+    notices.post(QStringLiteral("A"), QString());
+    notices.withdraw();
+    QTest::qWait(200);
+
+    FakeServer server({QStringLiteral("actions")});
+    notices.post(QStringLiteral("B"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 1; }));
+    EXPECT_EQ(server.named("Notify")[0].arguments().at(3).toString(), QStringLiteral("B"));
+    EXPECT_TRUE(server.named("CloseNotification").empty());
+}
+
+} // namespace
