@@ -20,8 +20,9 @@ Announcer::Announcer(const Schedule& schedule, const SettingsFile& settings, con
     : m_schedule(schedule), m_settings(settings), m_clock(clock), m_wake(wake) {}
 
 void Announcer::start() {
+    // The first check at once: a reminder that fell before the program ran is due now.
     const Clock::Reading now = m_clock.read();
-    m_wake.wakeAt(nextCheckAfter(now));
+    m_wake.wakeAt(now.secsSinceEpoch * 1000 + now.time.msec());
     lookAhead(Reminder::RowsCopy(m_schedule), advance(), now);
 }
 

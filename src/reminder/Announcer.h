@@ -6,7 +6,7 @@
 // wall clock, and at once when the clock is set.
 //
 //     Announcer announcer(schedule, settings, clock, wake);  // lives as long as the program runs
-//     announcer.start();                                   // the first wake-up
+//     announcer.start();                                   // the first check, at once
 //     // on each wake.woke():
 //     if (const auto a = announcer.check())                // reads the clock, min and the rows
 //         popup.Announce(a->lines);                        // shows it, saying the last row's lines
@@ -51,7 +51,8 @@ public:
     // timer is armed for the next check after each one.
     Announcer(const Schedule& schedule, const SettingsFile& settings, const Clock& clock, WakeTimer& wake);
 
-    // Arms the wake timer for the first check.
+    // Arms the wake timer for the first check, at once: it announces a programme whose reminder
+    // fell within the last advance before the start and that has not started yet.
     void start();
 
     // One check at the clock's present reading, then the wake timer armed for the next check

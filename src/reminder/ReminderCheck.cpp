@@ -169,6 +169,30 @@ std::vector<DueRow> dueRows(const RowsCopy& rows, const CheckTime& at) {
     return due;
 }
 
+std::vector<qint64> lateSeconds(std::optional<qint64> previousCheck, const Clock::Reading& now, int advance) {
+    std::vector<qint64> seconds;
+    const qint64 nowSecond = now.secsSinceEpoch;
+    if (previousCheck && nowSecond - *previousCheck <= 1)
+        return seconds; // punctual, or the clock was set back
+    // Minutes that began after this moment announce programmes that have not started yet.
+    const qint64 window = 60 * std::max(advance, 1);
+    const qint64 first = previousCheck ? std::max(*previousCheck + 1, nowSecond - window) : nowSecond - window;
+    // Only seconds 0 and 1 of each minute can find a row. Whole-minute time-zone offsets keep
+    // the local minutes 60 epoch seconds apart.
+    const qint64 thisMinute = nowSecond - now.time.second(); // local second 0 of now's minute
+    qint64 start = thisMinute;
+    while (start - 60 + 1 >= first)
+        start -= 60;
+    for (; start <= thisMinute; start += 60) {
+        if (start <= nowSecond - window)
+            continue;
+        for (const qint64 s : {start, start + 1})
+            if (s >= first && s < nowSecond)
+                seconds.push_back(s);
+    }
+    return seconds;
+}
+
 } // namespace Reminder
 
 namespace {
@@ -225,35 +249,17 @@ std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, 
         remember(nowMinute, r);
 
     std::vector<DueRow> due;
-    if (m_lastSecond && nowSecond - *m_lastSecond > 1) {
-        // Only minutes that began less than the advance ago: a row found there has not
-        // started yet.
-        const qint64 window = 60 * std::max(advance, 1);
-        const qint64 first = std::max(*m_lastSecond + 1, nowSecond - window);
-        // Only the skipped seconds 0 and 1 of each minute can find a row: a check that wakes
-        // only at those seconds leaves 58 skipped seconds a minute that need no look.
-        // Whole-minute time-zone offsets keep the local minutes 60 epoch seconds apart.
-        const qint64 thisMinute = nowSecond - now.time.second(); // local second 0 of now's minute
-        qint64 start = thisMinute;
-        while (start - 60 + 1 >= first)
-            start -= 60;
-        for (; start <= thisMinute; start += 60) {
-            if (start <= nowSecond - window)
+    for (const qint64 s : lateSeconds(m_lastSecond, now, advance)) {
+        const QDateTime skipped = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
+        const qint64 minute = minuteOf(s);
+        for (const DueRow& r : dueRows(rows(), checkTimeFor(skipped, advance))) {
+            if (announced(minute, r))
                 continue;
-            for (const qint64 s : {start, start + 1}) {
-                if (s < first || s >= nowSecond)
-                    continue;
-                const QDateTime skipped = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
-                const qint64 minute = minuteOf(s);
-                for (const DueRow& r : dueRows(rows(), checkTimeFor(skipped, advance))) {
-                    if (announced(minute, r))
-                        continue;
-                    remember(minute, r);
-                    due.push_back(r);
-                }
-            }
+            remember(minute, r);
+            due.push_back(r);
         }
-    } else if (m_lastSecond && nowSecond < *m_lastSecond) {
+    }
+    if (m_lastSecond && nowSecond < *m_lastSecond) {
         // The clock was set back: what was announced "later" may come again.
         m_announced.erase(m_announced.upper_bound({nowMinute, LastList + 1, 0}), m_announced.end());
     }

@@ -67,14 +67,25 @@ struct DueRow {
 // An Everyday row whose fr is not 日/月 or whose en is not 金/土 has no range and never fires.
 std::vector<DueRow> dueRows(const RowsCopy& rows, const CheckTime& at);
 
+// The late reminder's rule, the same for every check that comes late: the first check of a run
+// (the program was not running, the computer was off), a check after a stall or a suspend, and
+// one after the clock was set forward. Such a check also looks at the clock seconds it did not
+// see, but only at seconds 0 and 1 of minutes that began less than the advance ago (at least one
+// minute): a programme announced from one of them starts later than now (with an advance of 0,
+// it started less than a minute ago). The first check of a run sees none of the last advance's
+// seconds; a later one sees none after the previous check. A punctual check (one clock second
+// after the previous) and one after the clock was set back look at their own second only.
+// Gives the epoch seconds to look at, oldest first.
+std::vector<qint64> lateSeconds(std::optional<qint64> previousCheck, const Clock::Reading& now, int advance);
+
 } // namespace Reminder
 
-// The check with one addition: a tick that comes late also covers the clock seconds it
-// skipped, so a stalled event loop or a suspended machine does not lose a reminder.
-// The skipped seconds are looked at only as far back as the advance (at least one
-// minute), so a late reminder still comes before its programme starts; a row is announced
-// once per minute by this catch-up. A punctual run (one tick per clock second) behaves as
-// a stateless check, and so does a clock that has moved backwards.
+// The check with one addition: a tick that comes late (the first of a run included) also covers
+// the clock seconds it did not see, by the rule of lateSeconds(), so a programme whose reminder
+// fell while the program was not running, the event loop stalled or the machine slept is
+// announced at once if it has not started yet; a row is announced once per minute by this
+// catch-up. A punctual run (one tick per clock second) behaves as a stateless check, and so does
+// a clock that has moved backwards.
 class ReminderCheck {
 public:
     // The rows due at `now`, in the order they are to be shown: rows found for skipped

@@ -74,9 +74,11 @@ TEST_F(MainWindowTest, CreationLoadsScheduleAndPositionAndShowsTodaysTab) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tivoket Ver2.1"));
     EXPECT_EQ(fs.readIni(), ini); // loading wrote nothing
-    // The reminder check wakes at the next second 0 on the wall clock; the shown window's
-    // clock line ticks each second.
+    // The reminder check wakes at once (a reminder may have fallen before the start), then at
+    // the next second 0 on the wall clock; the shown window's clock line ticks each second.
     EXPECT_EQ(w.Timer1, &fs.wake);
+    EXPECT_EQ(fs.wake.at(), Tuesday);
+    fs.wake.fire();
     EXPECT_EQ(fs.wake.at(), Tuesday.addSecs(2));
     EXPECT_TRUE(w.Timer2->isActive());
     EXPECT_EQ(w.Timer2->interval(), 1000);

@@ -112,10 +112,13 @@ QDateTime ms(const QDateTime& t, int msec) {
     return t.addMSecs(msec);
 }
 
-// The wake-ups: seconds 0 and 1 of each minute of the clock, from the reading of each check.
+// The wake-ups: at once at the start, then seconds 0 and 1 of each minute of the clock, from
+// the reading of each check.
 TEST_F(AnnouncerTest, WakesAtSecondsZeroAndOneOfEachMinute) {
     clock.current = ms(tue(19, 49, 58), 300);
     announcer.start();
+    EXPECT_EQ(wake.at(), clock.current) << "the first check at once, for a reminder that fell before the start";
+    wokenAt(clock.current);
     EXPECT_EQ(wake.at(), tue(19, 50, 0));
     const struct {
         QDateTime checkedAt;

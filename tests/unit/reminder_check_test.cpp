@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <algorithm>
+#include <optional>
 #include <ctime>
 #include <map>
 #include <ostream>
@@ -72,6 +74,10 @@ struct Case {
     const char* ini; // the settings file's content, NoFile for none
     std::vector<Row> rows;
     std::vector<Tick> ticks; // given to one check, in order
+    // The ticks are those of a program that has been running: a punctual tick one second
+    // before the first comes first, its finds not looked at. true: the first tick is the first
+    // of the run.
+    bool fromStart = false;
 };
 
 // Rows for an advance of 10, 30, 0 and -5 minutes at 19:50, and -5 at 19:02.
@@ -213,6 +219,18 @@ const std::vector<Case>& cases() {
     return all;
 }
 
+// Writes the rows into the schedule; gives each row as the check reports it when due.
+std::map<std::pair<ListNo, int>, Reminder::DueRow> fill(Schedule& schedule, const std::vector<Row>& rows) {
+    std::map<std::pair<ListNo, int>, Reminder::DueRow> byRow;
+    for (const Row& r : rows) {
+        ScheduleList& list = schedule.list(r.list);
+        for (const auto& [field, text] : r.cells)
+            list.setCell(r.row, columnOf(list.kind(), field).value(), sjis(text));
+        byRow[{r.list, r.row}] = {r.list, r.row, sjis(r.cells.at(Field::ti)), sjis(r.cells.at(Field::ch))};
+    }
+    return byRow;
+}
+
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
@@ -228,15 +246,11 @@ TEST_P(ReminderCheckCases, DueRows) {
     const SettingsFile settings(ini);
 
     Schedule schedule;
-    std::map<std::pair<ListNo, int>, Reminder::DueRow> byRow;
-    for (const Row& r : c.rows) {
-        ScheduleList& list = schedule.list(r.list);
-        for (const auto& [field, text] : r.cells)
-            list.setCell(r.row, columnOf(list.kind(), field).value(), sjis(text));
-        byRow[{r.list, r.row}] = {r.list, r.row, sjis(r.cells.at(Field::ti)), sjis(r.cells.at(Field::ch))};
-    }
+    const std::map<std::pair<ListNo, int>, Reminder::DueRow> byRow = fill(schedule, c.rows);
 
     ReminderCheck check;
+    if (!c.fromStart && !c.ticks.empty())
+        check.tick(schedule, settings, c.ticks.front().now.addSecs(-1));
     for (const Tick& t : c.ticks) {
         std::vector<Reminder::DueRow> expected;
         for (const auto& key : t.due)
@@ -275,6 +289,145 @@ TEST(SystemClockReading, TheSecondsAndTheLocalTimeAreOneInstant) {
     qputenv("TZ", zone);
     ::tzset();
 }
+
+// The late reminder's rule by itself: which skipped seconds a check looks at.
+TEST(LateSeconds, TheFirstCheckOfARunLooksBackOverTheAdvanceALaterOneOverWhatItSkipped) {
+    const auto reading = [](const QDateTime& t) { return Clock::Reading{t.date(), t.time(), t.toSecsSinceEpoch()}; };
+    // Seconds 0 and 1 of each minute from `from` to `to` (both local, inclusive).
+    const auto minutes = [](const QDateTime& from, const QDateTime& to) {
+        std::vector<qint64> out;
+        for (QDateTime m = from; m <= to; m = m.addSecs(60))
+            out.insert(out.end(), {m.toSecsSinceEpoch(), m.toSecsSinceEpoch() + 1});
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::optional<QDateTime> previous;
+        QDateTime now;
+        int advance;
+        std::vector<qint64> expected;
+    } cases[] = {
+        {"start at 19:55", std::nullopt, tue(19, 55, 0), 10, minutes(tue(19, 46, 0), tue(19, 54, 0))},
+        {"start in a second 1", std::nullopt, tue(19, 50, 1), 10,
+         [&] {
+             std::vector<qint64> v = minutes(tue(19, 41, 0), tue(19, 49, 0));
+             v.push_back(tue(19, 50, 0).toSecsSinceEpoch());
+             return v;
+         }()},
+        {"start with an advance of 30", std::nullopt, tue(19, 30, 30), 30, minutes(tue(19, 1, 0), tue(19, 30, 0))},
+        {"start with an advance of 0: this minute only", std::nullopt, tue(20, 0, 30), 0,
+         minutes(tue(20, 0, 0), tue(20, 0, 0))},
+        {"start at second 0 with an advance of 0", std::nullopt, tue(20, 0, 0), 0, {}},
+        {"start across midnight", std::nullopt, at(2026, 12, 27, 0, 2, 0), 10,
+         minutes(at(2026, 12, 26, 23, 53, 0), at(2026, 12, 27, 0, 1, 0))},
+        {"punctual", tue(19, 54, 59), tue(19, 55, 0), 10, {}},
+        {"set back", tue(19, 55, 1), tue(19, 55, 0), 10, {}},
+        {"resumed: from the previous check on", tue(19, 44, 20), tue(19, 52, 30), 10,
+         minutes(tue(19, 45, 0), tue(19, 52, 0))},
+        {"set forward far: the advance back", tue(10, 0, 0), tue(19, 55, 0), 10, minutes(tue(19, 46, 0), tue(19, 54, 0))},
+        {"a stall over a second 0", tue(19, 49, 59), tue(19, 50, 3), 10, minutes(tue(19, 50, 0), tue(19, 50, 0))},
+        {"a stall between second 0 and 1", tue(19, 50, 0), tue(19, 50, 2), 10,
+         {tue(19, 50, 1).toSecsSinceEpoch()}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<qint64> previous =
+            c.previous ? std::optional<qint64>(c.previous->toSecsSinceEpoch()) : std::nullopt;
+        EXPECT_EQ(Reminder::lateSeconds(previous, reading(c.now), c.advance), c.expected) << c.what;
+    }
+}
+
+// The first check of a run announces, at once and once, a programme whose reminder fell within
+// the last advance before the start and that has not started yet.
+struct StartCase {
+    const char* name;
+    const char* ini;
+    std::vector<Row> rows;
+    QDateTime start;
+    std::vector<std::pair<ListNo, int>> due;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CatchUpAtStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(CatchUpAtStart, AnnouncesOnceWhatHasNotStarted) {
+    const StartCase& c = GetParam();
+    TempDir dir;
+    const QString ini = dir.file(QStringLiteral("tivoket.INI"));
+    TempDir::writeBytes(ini, QByteArray(c.ini));
+    const SettingsFile settings(ini);
+    Schedule schedule;
+    const auto byRow = fill(schedule, c.rows);
+    std::vector<Reminder::DueRow> expected;
+    for (const auto& key : c.due)
+        expected.push_back(byRow.at(key));
+
+    ReminderCheck check;
+    std::vector<Reminder::DueRow> found = check.tick(schedule, settings, c.start);
+    // A start in the announcing minute's second 0 or 1 also finds it in its own second.
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    EXPECT_EQ(found, expected);
+    // Then the program runs on, punctually, until the programmes found have started: none of
+    // them is announced again (but in the second 1 after a start in their second 0).
+    for (int s = 1; s <= 31 * 60; ++s) {
+        const QDateTime t = c.start.addSecs(s);
+        for (const Reminder::DueRow& r : check.tick(schedule, settings, t)) {
+            const bool again = std::find(expected.begin(), expected.end(), r) != expected.end();
+            EXPECT_FALSE(again && !(s == 1 && c.start.time().second() == 0))
+                << r.title.toStdString() << " announced again at " << t.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+// A Tuesday 20:00 programme (announced at 19:50 with the advance of 10), and one at 20:30.
+std::vector<Row> eightPm() {
+    return {weekly(Tue, 1, "PM", "8", "00", "ドラマ", "NHK"), weekly(Tue, 2, "PM", "8", "30", "later")};
+}
+// Programmes at 00:05 of Sunday, a Saturday list row at the same time, and Special rows at
+// 00:05 of the 1st, the 31st and the 29th.
+std::vector<Row> fiveAfterMidnight() {
+    return {weekly(Sun, 1, "AM", "0", "05", "sunday"), weekly(Sat, 1, "AM", "12", "05", "saturday"),
+            special(1, "1", "AM", "0", "05", "first"), special(2, "31", "AM", "0", "05", "31st"),
+            special(3, "29", "AM", "0", "05", "29th")};
+}
+
+const std::vector<StartCase>& startCases() {
+    static const std::vector<StartCase> all = {
+        {"BeforeTheMomentNothing", Min10, eightPm(), tue(19, 49, 59), {}},
+        {"AtTheMoment", Min10, eightPm(), tue(19, 50, 0), {{Tue, 1}}},
+        {"InItsSecondOne", Min10, eightPm(), tue(19, 50, 1), {{Tue, 1}}},
+        {"JustAfterIt", Min10, eightPm(), tue(19, 50, 2), {{Tue, 1}}},
+        {"AtFiveToEight", Min10, eightPm(), tue(19, 55, 0), {{Tue, 1}}},
+        {"TheLastSecondBeforeTheStart", Min10, eightPm(), tue(19, 59, 59), {{Tue, 1}}},
+        {"AtTheStartItIsRunning", Min10, eightPm(), tue(20, 0, 0), {}},
+        {"RunningForAWhile", Min10, eightPm(), tue(20, 5, 0), {}},
+        {"LongerAdvanceReachesFurther", "[OPTION]\r\nmin=30\r\n", eightPm(), tue(19, 45, 0), {{Tue, 1}}},
+        {"LongerAdvanceOnlyTheOneNotStarted", "[OPTION]\r\nmin=30\r\n", eightPm(), tue(20, 0, 30), {{Tue, 2}}},
+        {"AdvanceZeroWithinTheStartMinute", "[OPTION]\r\nmin=0\r\n", eightPm(), tue(20, 0, 40), {{Tue, 1}}},
+        {"AdvanceZeroAMinuteLate", "[OPTION]\r\nmin=0\r\n", eightPm(), tue(20, 1, 0), {}},
+        // Saturday 26 December 2026 before midnight: the Sunday list, not Saturday's.
+        {"BeforeMidnightTheNextDaysList", Min10, fiveAfterMidnight(), at(2026, 12, 26, 23, 58, 0), {{Sun, 1}}},
+        {"AfterMidnightTheSameRow", Min10, fiveAfterMidnight(), at(2026, 12, 27, 0, 4, 59), {{Sun, 1}}},
+        {"AfterMidnightAtTheStartNothing", Min10, fiveAfterMidnight(), at(2026, 12, 27, 0, 5, 0), {}},
+        // Thursday 31 December 2026: the Special row of the 1st.
+        {"EndOfTheYear", Min10, fiveAfterMidnight(), at(2026, 12, 31, 23, 57, 30), {{SpecialList, 1}}},
+        // Friday 30 April 2027: the Saturday list and the 1st; Sunday 30 May 2027: the 31st.
+        {"EndOfAThirtyDayMonth", Min10, fiveAfterMidnight(), at(2027, 4, 30, 23, 56, 0),
+         {{Sat, 1}, {SpecialList, 1}}},
+        {"ThirtiethOfAThirtyOneDayMonth", Min10, fiveAfterMidnight(), at(2027, 5, 30, 23, 56, 0),
+         {{SpecialList, 2}}},
+        // Monday 28 February 2028 (a leap year): the 29th.
+        {"EndOfALeapFebruary", Min10, fiveAfterMidnight(), at(2028, 2, 28, 23, 59, 0), {{SpecialList, 3}}},
+    };
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CatchUpAtStart, ::testing::ValuesIn(startCases()),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Table, ReminderCheckCases, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The real program started after a reminder's moment: at 19:55 a Tuesday programme of 20:00
+# (announced at 19:50 with the advance of 10) is announced at once, with its sound, and only
+# once; started at 20:00:30, when it is running, it is not announced.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+e2e_init "${1:?usage: catch_up_e2e.sh /path/to/tivoket}"
+e2e_start_x
+e2e_start_tray
+
+# The sound goes to ALSA's file plugin, never to a sound card; the configuration stands alone.
+SOUND_OUT=$E2E_WORK/sound.raw
+cat >"$E2E_WORK/asound.conf" <<CONF
+pcm.!default { type file slave.pcm { type null } file "$SOUND_OUT" format "raw" }
+CONF
+export ALSA_CONFIG_PATH=$E2E_WORK/asound.conf
+export CANBERRA_DRIVER=alsa
+python3 - "$E2E_WORK/chime.wav" <<'PY'
+import struct, sys
+pcm = b''.join(struct.pack('<h', (i * 37) % 4000 - 2000) for i in range(4000))
+open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', 36 + len(pcm)) + b'WAVEfmt ' +
+    struct.pack('<IHHIIHH', 16, 1, 1, 22050, 44100, 2, 16) + b'data' + struct.pack('<I', len(pcm)) + pcm)
+PY
+
+app=$(e2e_install_app catch-up)
+printf '%s\n' '[OPTION]' 'min=10' 'StartUp=1' "Wave=$E2E_WORK/chime.wav" 'WavOnOff=0' \
+    '[TUE]' '1-ap=PM' '1-hh=8' '1-mm=00' '1-ti=ニュース７' '1-ch=８' |
+    iconv -f UTF-8 -t CP932 | sed 's/$/\r/' >"$app.INI"
+
+now() { date +%s.%N; }
+elapsed_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+at_most() { awk -v x="$1" -v hi="$2" 'BEGIN { exit !(x <= hi) }'; }
+has_icon() { [[ -n $(e2e_tray_icons) ]]; }
+no_popup() { ! e2e_popup_window; }
+stays_away() { ! e2e_wait_for "$1" e2e_popup_window; }
+
+e2e_run_app "$app" "2026-12-22 19:55:00"
+first_pid=$APP_PID
+e2e_wait_for 15 has_icon || e2e_fail "the program did not start"
+up=$(now)
+e2e_wait_for 5 e2e_popup_window || e2e_fail "no popup after a start at 19:55"
+after=$(elapsed_since "$up")
+# The popup may even come before the icon is docked: then it is there at once.
+e2e_check "the popup comes within a second of the start (${after} s after the icon)" at_most "$after" 1
+e2e_check "with its sound" e2e_wait_for 5 test -s "$SOUND_OUT"
+e2e_shot catch-up-popup
+popup=$(e2e_popup_window)
+sleep 2
+e2e_click_in "$popup" 240 124 # 見ない
+e2e_wait_for 5 no_popup || e2e_fail "見ない left the popup"
+e2e_check "announced once: it does not come back" stays_away 4
+
+kill "$first_pid"
+e2e_wait_exit "$first_pid" 15 || e2e_fail "the program did not end"
+e2e_wait_for 10 eval '! has_icon' || true
+
+# Started when the programme is running: no reminder.
+e2e_run_app "$app" "2026-12-22 20:00:30"
+e2e_wait_for 15 has_icon || e2e_fail "the program did not start again"
+e2e_check "a running programme is not announced" stays_away 3
+
+e2e_finish
