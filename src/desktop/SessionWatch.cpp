@@ -31,6 +31,11 @@ struct sigaction g_oldTerm {};
 struct sigaction g_oldHup {};
 struct sigaction g_oldInt {};
 
+// A write to a session manager that went away must fail (libICE then reports the broken
+// connection) rather than end the process. A handler, not SIG_IGN: programs the program
+// starts get the default back when they are executed.
+extern "C" void onBrokenPipe(int) {}
+
 extern "C" void onTerminationSignal(int signo) {
     const int savedErrno = errno;
     const char byte = static_cast<char>(signo);
@@ -143,6 +148,14 @@ SessionWatch::~SessionWatch() {
 }
 
 void SessionWatch::openSession() {
+    struct sigaction pipe {};
+    ::sigaction(SIGPIPE, nullptr, &pipe);
+    if (pipe.sa_handler == SIG_DFL) {
+        pipe.sa_handler = onBrokenPipe;
+        sigemptyset(&pipe.sa_mask);
+        pipe.sa_flags = SA_RESTART;
+        ::sigaction(SIGPIPE, &pipe, nullptr);
+    }
     IceSetIOErrorHandler(onIceIOError);
     IceSetErrorHandler(onIceError);
     SmcSetErrorHandler(onSmcError);
@@ -193,6 +206,16 @@ void SessionWatch::openSession() {
 }
 
 void SessionWatch::closeSession() {
+    // Not while libSM is still reading the connection further up the stack (a message box
+    // shown during a save request runs a loop of its own): it would free what libSM goes on
+    // to use. The outermost read closes it.
+    if (m_reading > 0) {
+        m_closeWanted = true;
+        if (m_smNotifier)
+            m_smNotifier->setEnabled(false);
+        return;
+    }
+    m_closeWanted = false;
     if (m_smNotifier) {
         // Later: this may run inside the notifier's own signal.
         m_smNotifier->setEnabled(false);
@@ -205,11 +228,25 @@ void SessionWatch::closeSession() {
 }
 
 void SessionWatch::onSessionMessages() {
-    if (!m_smc)
+    if (!m_smc || m_lost || m_closeWanted)
         return;
-    if (IceProcessMessages(SmcGetIceConnection(static_cast<SmcConn>(m_smc)), nullptr, nullptr) ==
-        IceProcessMessagesIOError)
+    ++m_reading;
+    const IceProcessMessagesStatus status =
+        IceProcessMessages(SmcGetIceConnection(static_cast<SmcConn>(m_smc)), nullptr, nullptr);
+    --m_reading;
+    if (status == IceProcessMessagesIOError && !m_lost) {
+        m_lost = true;
+        if (m_smNotifier)
+            m_smNotifier->setEnabled(false);
+        if (m_interactWait)
+            m_interactWait->quit();
+    }
+    if (m_reading > 0)
+        return;
+    if (m_lost)
         onSessionLost();
+    else if (m_closeWanted)
+        closeSession();
 }
 
 void SessionWatch::onSaveYourself(int saveType, bool shutdown, int interactStyle) {
@@ -228,10 +265,10 @@ void SessionWatch::onSaveYourself(int saveType, bool shutdown, int interactStyle
         if (m_smNotifier)
             m_smNotifier->setEnabled(false);
         saved = m_commit([this] { return askToShowError(); });
+        if (m_lost || m_closeWanted)
+            return; // gone while the error was shown
         if (m_smNotifier)
             m_smNotifier->setEnabled(true);
-        if (!m_smc)
-            return; // lost while the error was shown
         if (saved && shutdown)
             m_ending = true;
         if (m_interacting) {
@@ -246,7 +283,8 @@ void SessionWatch::onSaveYourself(int saveType, bool shutdown, int interactStyle
 bool SessionWatch::askToShowError() {
     if (m_interacting)
         return true;
-    if (!m_smc || (m_interactStyle != SmInteractStyleAny && m_interactStyle != SmInteractStyleErrors))
+    if (!m_smc || m_lost ||
+        (m_interactStyle != SmInteractStyleAny && m_interactStyle != SmInteractStyleErrors))
         return false;
     if (!SmcInteractRequest(static_cast<SmcConn>(m_smc), SmDialogError, &Xsmp::interact, this))
         return false;
@@ -255,7 +293,7 @@ bool SessionWatch::askToShowError() {
     if (m_smNotifier)
         m_smNotifier->setEnabled(true);
     wait.exec();
-    if (m_smNotifier)
+    if (m_smNotifier && !m_lost)
         m_smNotifier->setEnabled(false);
     m_interactWait = nullptr;
     return m_interacting;
@@ -263,8 +301,6 @@ bool SessionWatch::askToShowError() {
 
 void SessionWatch::onSessionLost() {
     closeSession();
-    if (m_interactWait)
-        m_interactWait->quit();
     if (m_ending && !m_died) {
         // The manager went away after the session's end was saved: the session is over.
         m_died = true;

@@ -56,6 +56,9 @@ private:
     void* m_smc = nullptr; // SmcConn
     QSocketNotifier* m_smNotifier = nullptr;
     bool m_joinSaveDue = false;
+    int m_reading = 0;          // depth of IceProcessMessages calls under way
+    bool m_lost = false;        // the connection broke
+    bool m_closeWanted = false; // to be closed once the outermost read is over
     bool m_ending = false;
     bool m_died = false;
     int m_interactStyle = 0;

@@ -194,4 +194,24 @@ e2e_check "... having saved once" test "$(writes_of "$app.INI")" -eq 1
 e2e_check "... all keys" test "$(keys_in "$app.INI")" -eq 482
 e2e_check "... without the exit question" no_message_box 情報
 e2e_check "... leaving no lock behind" eval '! ls "$XDG_RUNTIME_DIR"/tivoket*.lock 2>/dev/null | grep -q .'
+
+# --- 5. The manager dies while the error of a refused save is on the screen -------------
+xsm_start boxed
+app=$(e2e_install_app boxed)
+e2e_run_app "$app"
+e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window under xsm"
+e2e_wait_for 15 has_icon || e2e_fail "no icon under xsm"
+rm -f "$app.INI"
+mkdir "$app.INI"
+checkpoint four
+e2e_wait_for 10 message_box Tivoket || e2e_fail "the refused save is not reported"
+kill -KILL "$XSM_PID"
+box=$(message_box Tivoket)
+press_return_in "$box"
+e2e_check "the manager gone while the error was shown, the program runs on" eval '! e2e_wait_for 3 e2e_gone '"$APP_PID"
+e2e_check "... with its window" e2e_has_window "$MAIN"
+rmdir "$app.INI"
+kill -TERM "$APP_PID"
+e2e_check "... and a SIGTERM ends it with 0" eval 'e2e_wait_exit "$APP_PID" 15 && test "${E2E_RC:-1}" -eq 0'
+e2e_check "... saving all keys" test "$(keys_in "$app.INI")" -eq 482
 e2e_finish
