@@ -32,11 +32,8 @@ im_test() {
     ibus) im_require ibus ibus-mozc ;;
     esac
     e2e_init "$bin"
-    command -v openbox >/dev/null || e2e_fail "missing tool: openbox"
     e2e_start_x
-    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
-    e2e_own $!
-    e2e_wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || e2e_fail "openbox did not start"
+    e2e_start_openbox
     e2e_start_tray
 
     # Everything the user's side writes lives in a folder of the user's own.

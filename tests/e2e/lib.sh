@@ -124,6 +124,18 @@ e2e_start_x() {
 e2e_tray_window() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
 e2e_has_tray() { [[ -n $(e2e_tray_window) ]]; }
 
+# Starts openbox as the window manager and waits until it has taken the screen. A loaded
+# machine (the sanitizer run starts many displays at once) can take its time.
+e2e_start_openbox() {
+    command -v openbox >/dev/null || e2e_fail "missing tool: openbox"
+    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    e2e_own $!
+    if ! e2e_wait_for 60 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+        e2e_log "openbox's output: $(cat "$E2E_WORK/openbox.log")"
+        e2e_fail "openbox did not start"
+    fi
+}
+
 # Starts trayer as the notification area and waits until it is mapped.
 e2e_start_tray() {
     command -v trayer >/dev/null || e2e_fail "missing tool: trayer"

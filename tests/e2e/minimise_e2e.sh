@@ -5,11 +5,8 @@
 # icon and the main window within reach while it is open.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: minimise_e2e.sh /path/to/tivoket}"
-command -v openbox >/dev/null || e2e_fail "missing tool: openbox"
 e2e_start_x
-openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
-e2e_own $!
-e2e_wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || e2e_fail "openbox did not start"
+e2e_start_openbox
 e2e_start_tray
 
 MAIN="Tivoket Ver2.1"
