@@ -16,19 +16,7 @@ e2e_start_x
 e2e_start_tray
 
 # A session bus of the test's own, on which the accessibility bus is started.
-cat >"$E2E_WORK/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:dir=$E2E_WORK</listen><auth>EXTERNAL</auth>
-<standard_session_servicedirs/>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-CONF
-dbus-daemon --config-file="$E2E_WORK/bus.conf" --fork --print-address=1 --print-pid=1 >"$E2E_WORK/bus"
-e2e_own "$(sed -n 2p "$E2E_WORK/bus")"
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_WORK/bus")
-[[ -n $DBUS_SESSION_BUS_ADDRESS ]] || e2e_fail "no private session bus"
+e2e_start_session_bus activation
 "$LAUNCHER" --launch-immediately >"$E2E_WORK/atspi.log" 2>&1 &
 e2e_own $!
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

@@ -124,6 +124,28 @@ e2e_start_x() {
 e2e_tray_window() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
 e2e_has_tray() { [[ -n $(e2e_tray_window) ]]; }
 
+# Starts a session bus of the test's own and exports its address. Without an argument it has
+# no service activation, so only what the test starts answers; "activation" lets it start the
+# machine's session services (the accessibility bus needs that).
+e2e_start_session_bus() {
+    command -v dbus-daemon >/dev/null || e2e_fail "missing tool: dbus-daemon"
+    local services=""
+    [[ ${1:-} == activation ]] && services="<standard_session_servicedirs/>"
+    cat >"$E2E_WORK/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir=$E2E_WORK</listen><auth>EXTERNAL</auth>
+$services
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+CONF
+    dbus-daemon --config-file="$E2E_WORK/bus.conf" --fork --print-address=1 --print-pid=1 >"$E2E_WORK/bus"
+    e2e_own "$(sed -n 2p "$E2E_WORK/bus")"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_WORK/bus")
+    [[ -n $DBUS_SESSION_BUS_ADDRESS ]] || e2e_fail "no private session bus"
+}
+
 # Starts openbox as the window manager and waits until it has taken the screen. A loaded
 # machine (the sanitizer run starts many displays at once) can take its time.
 e2e_start_openbox() {

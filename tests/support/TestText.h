@@ -21,3 +21,13 @@ inline QByteArray sjis(const char* utf8) {
 inline QString kanji(int n) {
     return QString(n, QChar(0x6F22));
 }
+
+// The same text as a file saved as "Unicode" on Windows: UTF-16LE behind the BOM FF FE.
+inline QByteArray utf16File(const QString& text) {
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return out;
+}

@@ -4,6 +4,8 @@
 
 #include "platform/Cp932.h"
 
+#include "TestText.h"
+
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -28,16 +30,6 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 bool isAscii(const QByteArray& bytes) {
     return std::all_of(bytes.cbegin(), bytes.cend(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The same text as a file saved as "Unicode" on Windows: UTF-16LE behind the BOM FF FE.
-QByteArray utf16File(const QString& text) {
-    QByteArray out("\xFF\xFE", 2);
-    for (const QChar c : text) {
-        out.append(static_cast<char>(c.unicode() & 0xFF));
-        out.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return out;
 }
 
 class ProfileRead : public testing::TestWithParam<ReadCase> {};

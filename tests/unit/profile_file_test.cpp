@@ -7,6 +7,7 @@
 #include "FileChecks.h"
 #include "OrdinaryUser.h"
 #include "TempDir.h"
+#include "TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,16 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The same text as a file saved as "Unicode" on Windows: UTF-16LE behind the BOM FF FE.
-QByteArray utf16File(const QString& text) {
-    QByteArray out("\xFF\xFE", 2);
-    for (const QChar c : text) {
-        out.append(static_cast<char>(c.unicode() & 0xFF));
-        out.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return out;
-}
 
 // Applying entries one by one and as one batch must give the same file, whatever the mix
 // of replaced keys, new keys, new sections and repeated keys.
