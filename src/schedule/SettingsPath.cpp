@@ -50,10 +50,15 @@ QString settingsPathForThisProcess() {
     in.executablePath = exe;
     const QByteArray folder = QFile::encodeName(QFileInfo(exe).absolutePath());
     struct stat st {};
-    in.folder = ::stat(folder.constData(), &st) == 0
-                    ? folderAccessOf(st, ::geteuid(), Ownership::privateGroupOf(::geteuid()),
-                                     ::access(folder.constData(), W_OK) == 0)
-                    : FolderAccess::ReadOnly;
+    if (::stat(folder.constData(), &st) == 0) {
+        // The user database is asked only when the group may write the folder: a start in an
+        // ordinary folder loads none of its modules.
+        const std::optional<unsigned> privateGroup =
+            (st.st_mode & S_IWGRP) ? Ownership::privateGroupOf(::geteuid()) : std::nullopt;
+        in.folder = folderAccessOf(st, ::geteuid(), privateGroup, ::access(folder.constData(), W_OK) == 0);
+    } else {
+        in.folder = FolderAccess::ReadOnly;
+    }
     in.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     in.home = QDir::homePath();
     // The rule with a writable folder gives the path beside the executable.
