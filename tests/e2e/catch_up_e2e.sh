@@ -39,8 +39,10 @@ e2e_wait_for 15 has_icon || e2e_fail "the program did not start"
 up=$(now)
 e2e_wait_for 5 e2e_popup_window || e2e_fail "no popup after a start at 19:55"
 after=$(elapsed_since "$up")
-# The popup may even come before the icon is docked: then it is there at once.
-e2e_check "the popup comes within a second of the start (${after} s after the icon)" at_most "$after" 1
+# At the start's own check, not at a later one: a running program's next check would come at
+# 19:56:00, a minute on. (The popup may even come before the icon is docked.) How soon it comes
+# is the benchmark's to measure; a sanitizer build is slower here than a user's.
+e2e_check "the popup comes at once at the start (${after} s after the icon)" at_most "$after" 10
 e2e_check "with its sound" e2e_wait_for 5 test -s "$SOUND_OUT"
 e2e_shot catch-up-popup
 popup=$(e2e_popup_window)
