@@ -329,7 +329,9 @@ void TForm1::Timer1Timer() {
         if (TForm2* popup = m_forms.need<TForm2>())
             popup->Announce(due->lines);
     } else if (m_announcer->dueAtNextWake()) {
-        m_forms.need<TForm2>(); // made now, hidden, so that it comes at its second without delay
+        // Made ahead, hidden, so that it comes at its second without delay: from the loop right
+        // after the check, which stays the check alone.
+        QTimer::singleShot(0, this, [this] { m_forms.need<TForm2>(); });
     }
 }
 

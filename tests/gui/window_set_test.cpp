@@ -84,6 +84,8 @@ TEST_F(WindowSetTest, ThePopupIsMadeAMinuteAheadOfItsFirstReminder) {
     wakeAt(49, 0);
     EXPECT_EQ(forms.Form2, nullptr);
     wakeAt(49, 1);
+    EXPECT_EQ(forms.Form2, nullptr) << "made inside the check";
+    QCoreApplication::processEvents();
     ASSERT_NE(forms.Form2, nullptr);
     EXPECT_FALSE(forms.Form2->isVisible());
     wakeAt(50, 0);
