@@ -23,7 +23,7 @@ const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int CallTimeoutMs = 10000;
 constexpr int PictureSize = 48;
 
-// The "image-data" hint: raw RGBA rows, as the notification specification lays them out.
+// The "image-data" hint: raw RGBA rows, as org.freedesktop.Notifications takes them.
 struct NoticePicture {
     int width = 0;
     int height = 0;

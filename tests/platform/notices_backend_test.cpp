@@ -23,8 +23,8 @@ namespace {
 const QString Name = QStringLiteral("org.freedesktop.Notifications");
 const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 
-// A notification server on its own connection, answering as the specification says: Notify gives
-// a new id, or the replaced one; CloseNotification closes with reason 3.
+// A notification server on its own connection, answering as the desktop's servers do: Notify
+// gives a new id, or the replaced one; CloseNotification closes with reason 3.
 class FakeServer : public QDBusVirtualObject {
 public:
     explicit FakeServer(QStringList capabilities)
@@ -127,7 +127,7 @@ TEST_F(Notices, PostCarriesTheTextsUnderTheProgramsNameAndIconWithoutSound) {
     EXPECT_EQ(bits, 8);
     EXPECT_EQ(channels, 4);
     EXPECT_EQ(data.size(), stride * height);
-    EXPECT_EQ(data.left(4), QByteArray("\x0a\x14\x1e\xff", 4)) << "RGBA, as the specification lays it out";
+    EXPECT_EQ(data.left(4), QByteArray("\x0a\x14\x1e\xff", 4)) << "RGBA, as org.freedesktop.Notifications takes it";
 }
 
 TEST_F(Notices, ReplacesTheNoticeUpWithdrawsItByItsIdAndStartsAfreshAfterwards) {
