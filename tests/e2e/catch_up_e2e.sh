@@ -7,19 +7,8 @@ e2e_init "${1:?usage: catch_up_e2e.sh /path/to/tivoket}"
 e2e_start_x
 e2e_start_tray
 
-# The sound goes to ALSA's file plugin, never to a sound card; the configuration stands alone.
-SOUND_OUT=$E2E_WORK/sound.raw
-cat >"$E2E_WORK/asound.conf" <<CONF
-pcm.!default { type file slave.pcm { type null } file "$SOUND_OUT" format "raw" }
-CONF
-export ALSA_CONFIG_PATH=$E2E_WORK/asound.conf
-export CANBERRA_DRIVER=alsa
-python3 - "$E2E_WORK/chime.wav" <<'PY'
-import struct, sys
-pcm = b''.join(struct.pack('<h', (i * 37) % 4000 - 2000) for i in range(4000))
-open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', 36 + len(pcm)) + b'WAVEfmt ' +
-    struct.pack('<IHHIIHH', 16, 1, 1, 22050, 44100, 2, 16) + b'data' + struct.pack('<I', len(pcm)) + pcm)
-PY
+e2e_sound_to_file
+e2e_make_wave "$E2E_WORK/chime.wav"
 
 app=$(e2e_install_app catch-up)
 printf '%s\n' '[OPTION]' 'min=10' 'StartUp=1' "Wave=$E2E_WORK/chime.wav" 'WavOnOff=0' \

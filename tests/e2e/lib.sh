@@ -124,6 +124,31 @@ e2e_start_x() {
 e2e_tray_window() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
 e2e_has_tray() { [[ -n $(e2e_tray_window) ]]; }
 
+# Sends the program's sound to ALSA's file plugin, never to a sound card: what is played arrives
+# in $SOUND_OUT. The configuration stands alone: the system's, which may hand the default device
+# to a sound server, is not read.
+e2e_sound_to_file() {
+    SOUND_OUT=$E2E_WORK/sound.raw
+    cat >"$E2E_WORK/asound.conf" <<CONF
+pcm.!default { type file slave.pcm { type null } file "$SOUND_OUT" format "raw" }
+CONF
+    export ALSA_CONFIG_PATH=$E2E_WORK/asound.conf
+    export CANBERRA_DRIVER=alsa
+}
+
+# Writes a WAVE of 4000 samples (16-bit mono) to $1 and, when $2 is given, its bare samples
+# there, to compare with what arrives.
+e2e_make_wave() {
+    python3 - "$1" "${2:-}" <<'PY'
+import struct, sys
+pcm = b''.join(struct.pack('<h', (i * 37) % 4000 - 2000) for i in range(4000))
+if sys.argv[2]:
+    open(sys.argv[2], 'wb').write(pcm)
+open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', 36 + len(pcm)) + b'WAVEfmt ' +
+    struct.pack('<IHHIIHH', 16, 1, 1, 22050, 44100, 2, 16) + b'data' + struct.pack('<I', len(pcm)) + pcm)
+PY
+}
+
 # Starts a session bus of the test's own and exports its address. Without an argument it has
 # no service activation, so only what the test starts answers; "activation" lets it start the
 # machine's session services (the accessibility bus needs that).

@@ -6,28 +6,10 @@ e2e_init "${1:?usage: reminder_e2e.sh /path/to/tivoket}"
 e2e_start_x
 e2e_start_tray
 
-# The sound goes to ALSA's file plugin, never to a sound card. The configuration stands alone:
-# the system's, which may hand the default device to a sound server, is not read.
-SOUND_OUT=$E2E_WORK/sound.raw
-cat >"$E2E_WORK/asound.conf" <<CONF
-pcm.!default { type file slave.pcm { type null } file "$SOUND_OUT" format "raw" }
-CONF
-export ALSA_CONFIG_PATH=$E2E_WORK/asound.conf
-export CANBERRA_DRIVER=alsa
-
-# A WAVE of 4000 samples (16-bit mono) whose samples are kept to compare with.
-make_wave() {
-    python3 - "$1" "$2" <<'PY'
-import struct, sys
-pcm = b''.join(struct.pack('<h', (i * 37) % 4000 - 2000) for i in range(4000))
-open(sys.argv[2], 'wb').write(pcm)
-open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', 36 + len(pcm)) + b'WAVEfmt ' +
-    struct.pack('<IHHIIHH', 16, 1, 1, 22050, 44100, 2, 16) + b'data' + struct.pack('<I', len(pcm)) + pcm)
-PY
-}
+e2e_sound_to_file
 
 app=$(e2e_install_app reminder)
-make_wave "$E2E_WORK/chime.wav" "$E2E_WORK/chime.pcm"
+e2e_make_wave "$E2E_WORK/chime.wav" "$E2E_WORK/chime.pcm"
 printf '%s\n' '[OPTION]' 'min=10' 'StartUp=1' "Wave=$E2E_WORK/chime.wav" 'WavOnOff=0' \
     '[TUE]' '1-ap=PM' '1-hh=8' '1-mm=00' '1-ti=ニュース７' '1-ch=８' |
     iconv -f UTF-8 -t CP932 | sed 's/$/\r/' >"$app.INI"
