@@ -59,10 +59,6 @@ void Reader::close() {
 }
 
 ReadResult Reader::read(const QByteArray& path, QByteArray& out) {
-    // Only a regular file of a sane size is read. The type is checked before the open, so
-    // that opening never starts a device; O_NONBLOCK keeps a FIFO put there in between from
-    // blocking the open, and the descriptor's own type is checked again. out keeps its memory
-    // for the bytes read now.
     out.resize(0);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
@@ -70,6 +66,15 @@ ReadResult Reader::read(const QByteArray& path, QByteArray& out) {
         close();
         return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     }
+    return read(path, st, out);
+}
+
+ReadResult Reader::read(const QByteArray& path, struct stat st, QByteArray& out) {
+    // Only a regular file of a sane size is read. The type is checked before the open, so
+    // that opening never starts a device; O_NONBLOCK keeps a FIFO put there in between from
+    // blocking the open, and the descriptor's own type is checked again. out keeps its memory
+    // for the bytes read now.
+    out.resize(0);
     if (!S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
         close();
         return ReadResult::Failed;

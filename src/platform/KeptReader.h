@@ -21,8 +21,9 @@ constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 // them) or is larger than MaxFileBytes; Missing when it does not exist.
 ReadResult readWhole(const QByteArray& path, QByteArray& out);
 
-// readWhole for a file that is read again and again (the settings file, once a second): the
-// descriptor stays open between reads, and each read looks at the path afresh (one stat) and
+// readWhole for a file that is read again and again (the settings file, at every check): the
+// descriptor stays open between reads, and each read looks at the path afresh (one stat, or
+// the status the caller has just taken) and
 // reads the file's present bytes from the start (one pread). It opens the file again when the
 // path leads to another file than the open one (replaced by a rename, a link set elsewhere) or
 // when the file's status changed (permissions, owner, an edit in place), so every read gives
@@ -40,6 +41,9 @@ public:
 
     // Fills out with the file's bytes (reusing its memory); empty unless Ok.
     ReadResult read(const QByteArray& path, QByteArray& out);
+    // The same, with the path's status as the caller has just taken it (what stat() of the path
+    // gives): one path look-up less.
+    ReadResult read(const QByteArray& path, struct stat status, QByteArray& out);
     void close();
     bool isOpen() const { return m_fd >= 0; }
 

@@ -28,7 +28,8 @@ AtomicFile::ReadResult ProfileFile::readBytes(QByteArray& out) const {
         return target.error == ENOENT || target.error == ENOTDIR ? AtomicFile::ReadResult::Missing
                                                                  : AtomicFile::ReadResult::Failed;
     }
-    return m_reader.read(target.path, out);
+    // The look-up just made is the file's status: target.path is no link.
+    return m_reader.read(target.path, target.st, out);
 }
 
 std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QByteArray& key) const {
