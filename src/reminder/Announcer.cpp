@@ -23,14 +23,14 @@ void Announcer::start() {
     // The first check at once: a reminder that fell before the program ran is due now.
     const Clock::Reading now = m_clock.read();
     m_wake.wakeAt(now.secsSinceEpoch * 1000 + now.time.msec());
-    lookAhead(Reminder::RowsCopy(m_schedule), advance(), now);
+    lookAhead(advance(), now);
 }
 
 int Announcer::advance() const {
     return Reminder::advanceFrom(m_settings.readString("OPTION", "min", QByteArrayLiteral("10")));
 }
 
-void Announcer::lookAhead(const Reminder::RowsCopy& rows, int advance, const Clock::Reading& now) {
+void Announcer::lookAhead(int advance, const Clock::Reading& now) {
     if (now.time.second() == 0) {
         m_dueAtNextWake = false; // the next wake-up is second 1 of this minute, whose rows are found
         return;
@@ -43,7 +43,8 @@ void Announcer::lookAhead(const Reminder::RowsCopy& rows, int advance, const Clo
         date = date.addDays(1);
     }
     const QTime time = QTime::fromMSecsSinceStartOfDay(second * 1000);
-    m_dueAtNextWake = !Reminder::dueRows(rows, Reminder::checkTimeFor(date, time, advance)).empty();
+    m_dueAtNextWake =
+        !Reminder::dueRows(Reminder::RowsView(m_schedule), Reminder::checkTimeFor(date, time, advance)).empty();
 }
 
 qint64 Announcer::nextCheckAfter(const Clock::Reading& now) {
@@ -60,11 +61,10 @@ std::optional<Announcement> Announcer::check(const Clock::Reading& now) {
     // Armed from the reading the check is made at, before the popup is shown: the next moment
     // stays where it is however long showing it takes.
     m_wake.wakeAt(nextCheckAfter(now));
-    // min and the rows afresh, once for the check and the look ahead.
+    // min afresh, once for the check and the look ahead.
     const int minutes = advance();
-    const Reminder::RowsCopy rows(m_schedule);
-    std::vector<Reminder::DueRow> due = m_check.tick(rows, minutes, now);
-    lookAhead(rows, minutes, now);
+    std::vector<Reminder::DueRow> due = m_check.tick(m_schedule, minutes, now);
+    lookAhead(minutes, now);
     if (due.empty())
         return std::nullopt;
     Reminder::Lines lines = Reminder::linesOf(due.back());

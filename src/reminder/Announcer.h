@@ -77,7 +77,7 @@ private:
     const Clock& m_clock;
     WakeTimer& m_wake;
     int advance() const; // OPTION/min, read afresh
-    void lookAhead(const Reminder::RowsCopy& rows, int advance, const Clock::Reading& now);
+    void lookAhead(int advance, const Clock::Reading& now);
 
     ReminderCheck m_check; // remembers the last check, for checks that come late
     bool m_dueAtNextWake = false;

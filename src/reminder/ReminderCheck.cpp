@@ -34,10 +34,10 @@ int daysInMonth(int month, int year) {
 
 // The fields of one row as the passes read them.
 struct Row {
-    QByteArray ap, hh, mm, ti;
+    const QByteArray &ap, &hh, &mm, &ti;
 };
 
-Row rowOf(const RowsCopy& rows, ListNo list, int row) {
+Row rowOf(const RowsView& rows, ListNo list, int row) {
     return {rows.field(list, row, Field::ap), rows.field(list, row, Field::hh),
             rows.field(list, row, Field::mm), rows.field(list, row, Field::ti)};
 }
@@ -67,37 +67,11 @@ std::pair<int, int> everydayRange(const QByteArray& fr, const QByteArray& en) {
 
 } // namespace
 
-RowsCopy::RowsCopy(const Schedule& schedule) {
-    qsizetype total = 0;
-    for (ListNo n = FirstList; n <= LastList; ++n) {
-        const ScheduleList& list = schedule.list(n);
-        for (int row = 1; row <= DataRows; ++row)
-            for (int column = 0; column < list.columns(); ++column)
-                total += list.cell(row, column).size();
-    }
-    m_text = QByteArray(total, Qt::Uninitialized);
-    char* out = m_text.data();
-    int offset = 0;
-    for (ListNo n = FirstList; n <= LastList; ++n) {
-        const ScheduleList& list = schedule.list(n);
-        const std::vector<Field>& fields = fieldsOf(list.kind());
-        for (int row = 1; row <= DataRows; ++row) {
-            for (std::size_t column = 0; column < fields.size(); ++column) {
-                const QByteArray& text = list.cell(row, static_cast<int>(column));
-                const int size = static_cast<int>(text.size());
-                if (size == 0)
-                    continue;
-                std::memcpy(out + offset, text.constData(), static_cast<std::size_t>(size));
-                m_spans[slot(n, row, fields[column])] = {offset, size};
-                offset += size;
-            }
-        }
-    }
-}
-
-QByteArray RowsCopy::field(ListNo list, int row, Field f) const {
-    const Span s = m_spans[slot(list, row, f)];
-    return QByteArray::fromRawData(m_text.constData() + s.offset, s.size);
+const QByteArray& RowsView::field(ListNo list, int row, Field f) const {
+    static const QByteArray none;
+    const ScheduleList& l = m_schedule.list(list);
+    const std::optional<int> column = columnOf(l.kind(), f);
+    return column ? l.cell(row, *column) : none;
 }
 
 int advanceFrom(const QByteArray& minText) {
@@ -137,13 +111,10 @@ CheckTime checkTimeFor(QDate date, QTime time, int advance) {
     return t;
 }
 
-std::vector<DueRow> dueRows(const RowsCopy& rows, const CheckTime& at) {
+std::vector<DueRow> dueRows(const RowsView& rows, const CheckTime& at) {
     std::vector<DueRow> due;
-    // The bytes are copied out of the tick's buffer: the result outlives it.
     const auto add = [&](ListNo list, int row, const Row& r) {
-        const QByteArray ch = rows.field(list, row, Field::ch);
-        due.push_back(
-            {list, row, QByteArray(r.ti.constData(), r.ti.size()), QByteArray(ch.constData(), ch.size())});
+        due.push_back({list, row, r.ti, rows.field(list, row, Field::ch)});
     };
 
     for (int row = 1; row <= DataRows; ++row) {
@@ -210,32 +181,19 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, cons
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
                                                   const Clock::Reading& now) {
-    const int advance = Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10")));
-    // The rows are copied afresh in every tick that tests them, and only then: a row can be due
-    // only at clock seconds 0 and 1, so 58 ticks of a minute pass without touching the grids.
-    std::optional<Reminder::RowsCopy> copy;
-    return run(
-        [&]() -> const Reminder::RowsCopy& {
-            if (!copy)
-                copy.emplace(schedule);
-            return *copy;
-        },
-        advance, now);
+    return tick(schedule, Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10"))), now);
 }
 
-std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows, int advance,
-                                                  const QDateTime& now) {
-    return run([&rows]() -> const Reminder::RowsCopy& { return rows; }, advance,
-               Clock::Reading{now.date(), now.time(), now.toSecsSinceEpoch()});
+std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, int advance, const QDateTime& now) {
+    return tick(schedule, advance, Clock::Reading{now.date(), now.time(), now.toSecsSinceEpoch()});
 }
 
-std::vector<Reminder::DueRow> ReminderCheck::tick(const Reminder::RowsCopy& rows, int advance,
-                                                  const Clock::Reading& now) {
-    return run([&rows]() -> const Reminder::RowsCopy& { return rows; }, advance, now);
+std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, int advance, const Clock::Reading& now) {
+    return run(Reminder::RowsView(schedule), advance, now);
 }
 
-template <class Rows>
-std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, const Clock::Reading& now) {
+std::vector<Reminder::DueRow> ReminderCheck::run(const Reminder::RowsView& rows, int advance,
+                                                 const Clock::Reading& now) {
     using namespace Reminder;
     const qint64 nowSecond = now.secsSinceEpoch;
     const qint64 nowMinute = minuteOf(nowSecond);
@@ -244,7 +202,7 @@ std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, 
     const CheckTime at = checkTimeFor(now.date, now.time, advance);
     std::vector<DueRow> current;
     if (at.second <= 1) // no row matches at any other second
-        current = dueRows(rows(), at);
+        current = dueRows(rows, at);
     for (const DueRow& r : current)
         remember(nowMinute, r);
 
@@ -252,7 +210,7 @@ std::vector<Reminder::DueRow> ReminderCheck::run(const Rows& rows, int advance, 
     for (const qint64 s : lateSeconds(m_lastSecond, now, advance)) {
         const QDateTime skipped = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
         const qint64 minute = minuteOf(s);
-        for (const DueRow& r : dueRows(rows(), checkTimeFor(skipped, advance))) {
+        for (const DueRow& r : dueRows(rows, checkTimeFor(skipped, advance))) {
             if (announced(minute, r))
                 continue;
             remember(minute, r);

@@ -17,26 +17,17 @@ class SettingsFile;
 
 namespace Reminder {
 
-// The text of the fields the check reads, of rows 1..10 of the nine lists, taken afresh on
-// every tick. The bytes sit in one buffer, so taking the copy costs one allocation.
-class RowsCopy {
+// The fields the check reads, of rows 1..10 of the nine lists, read where they are held, so
+// each check sees them as they are at that moment. A check looks at three lists only and
+// makes no copy of what it does not find due. Valid while the schedule lives.
+class RowsView {
 public:
-    explicit RowsCopy(const Schedule& schedule);
-    // A view of the copied bytes (empty where the list has no such field), valid while
-    // the copy lives.
-    QByteArray field(ListNo list, int row, Field f) const;
+    explicit RowsView(const Schedule& schedule) : m_schedule(schedule) {}
+    // The field's bytes; empty where the list has no such field.
+    const QByteArray& field(ListNo list, int row, Field f) const;
 
 private:
-    struct Span {
-        int offset = 0;
-        int size = 0;
-    };
-    static constexpr int FieldCount = 8;
-    static int slot(ListNo list, int row, Field f) {
-        return ((list - 1) * DataRows + (row - 1)) * FieldCount + static_cast<int>(f);
-    }
-    QByteArray m_text;
-    std::array<Span, 9 * DataRows * FieldCount> m_spans{};
+    const Schedule& m_schedule;
 };
 
 // OPTION/min as text -> minutes of advance: not a number gives 10, more than 30 gives 10,
@@ -65,7 +56,7 @@ struct DueRow {
 
 // The three passes (Everyday, the check weekday's list, Special), each in row order.
 // An Everyday row whose fr is not 日/月 or whose en is not 金/土 has no range and never fires.
-std::vector<DueRow> dueRows(const RowsCopy& rows, const CheckTime& at);
+std::vector<DueRow> dueRows(const RowsView& rows, const CheckTime& at);
 
 // The late reminder's rule, the same for every check that comes late: the first check of a run
 // (the program was not running, the computer was off), a check after a stall or a suspend, and
@@ -96,14 +87,12 @@ public:
     std::vector<Reminder::DueRow> tick(const Schedule& schedule, const SettingsFile& settings,
                                        const Clock::Reading& now);
 
-    // Same, with the rows and the advance already read.
-    std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const QDateTime& now);
-    std::vector<Reminder::DueRow> tick(const Reminder::RowsCopy& rows, int advance, const Clock::Reading& now);
+    // Same, with the advance already read.
+    std::vector<Reminder::DueRow> tick(const Schedule& schedule, int advance, const QDateTime& now);
+    std::vector<Reminder::DueRow> tick(const Schedule& schedule, int advance, const Clock::Reading& now);
 
 private:
-    // rows() gives the tick's copy of the rows; it is called only when a row may be due.
-    template <class Rows>
-    std::vector<Reminder::DueRow> run(const Rows& rows, int advance, const Clock::Reading& now);
+    std::vector<Reminder::DueRow> run(const Reminder::RowsView& rows, int advance, const Clock::Reading& now);
 
     using Announced = std::tuple<qint64, ListNo, int>; // clock minute since the epoch, list, row
 
