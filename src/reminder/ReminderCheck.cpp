@@ -7,7 +7,6 @@
 #include "schedule/SettingsFile.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Reminder {
 

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <array>
 #include <optional>
 #include <set>
 #include <tuple>
