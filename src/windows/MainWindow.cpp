@@ -324,7 +324,11 @@ void TForm1::SaveIniFile() {
 // Called at seconds 0 and 1 of each minute, and when the clock was set: the reminder check,
 // which the announcer makes (it also asks for the next wake-up).
 void TForm1::Timer1Timer() {
-    const std::optional<Announcement> due = m_announcer->check();
+    std::optional<Announcement> due;
+    if (m_tickTimes) // the check alone, apart from showing what it found
+        m_tickTimes->measure("check", [&] { due = m_announcer->check(); });
+    else
+        due = m_announcer->check();
     if (due) {
         if (TForm2* popup = m_forms.need<TForm2>())
             popup->Announce(due->lines);
