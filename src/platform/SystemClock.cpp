@@ -17,8 +17,9 @@
 namespace {
 
 constexpr std::chrono::seconds LookEvery{10};
+constexpr const char* SystemZoneFile = "/etc/localtime";
 
-QByteArray zoneFile = QByteArrayLiteral("/etc/localtime");
+QByteArray zoneFile; // set, with the two TZ texts, when the zone is pinned
 QByteArray pinnedTz;
 // The same file by another name: a TZ text that differs makes the library read the file.
 QByteArray rereadTz;
@@ -31,9 +32,8 @@ bool zoneFixed = false;
 struct stat zoneSeen {}; // the zone file as last looked at
 
 // Reports of a change of the zone: a file or link put at the zone file's name or taken away,
-// and a change of the file the name leads to. Read off at each reading, without waiting, so
-// that the zone file is looked at only when something happened to it. -1: no watch, the file
-// is looked at every LookEvery instead.
+// and a change of the file the name leads to, so that the zone file is looked at only when
+// something happened to it. -1: no watch, the file is looked at every LookEvery instead.
 int zoneWatch = -1;
 int folderWatch = -1;
 // Once the event loop can take the reports (an application exists), they are read as they
@@ -124,7 +124,7 @@ bool zoneMayHaveChanged() {
 } // namespace
 
 void SystemClock::pinLocalZone() {
-    pinLocalZone(QByteArrayLiteral("/etc/localtime"));
+    pinLocalZone(SystemZoneFile);
 }
 
 void SystemClock::pinLocalZone(const QByteArray& file) {

@@ -183,10 +183,6 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, cons
     return tick(schedule, Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10"))), now);
 }
 
-std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, int advance, const QDateTime& now) {
-    return tick(schedule, advance, Clock::Reading{now.date(), now.time(), now.toSecsSinceEpoch()});
-}
-
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, int advance, const Clock::Reading& now) {
     return run(Reminder::RowsView(schedule), advance, now);
 }

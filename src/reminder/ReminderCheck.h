@@ -87,7 +87,6 @@ public:
                                        const Clock::Reading& now);
 
     // Same, with the advance already read.
-    std::vector<Reminder::DueRow> tick(const Schedule& schedule, int advance, const QDateTime& now);
     std::vector<Reminder::DueRow> tick(const Schedule& schedule, int advance, const Clock::Reading& now);
 
 private:
