@@ -12,7 +12,9 @@ keys() { xdotool key --delay 150 "$@"; sleep 0.5; }
 focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 gone() { ! e2e_has_window "$1"; }
 # Keys typed before the window manager has given a new window the keyboard would go elsewhere.
-has_keys() { e2e_wait_for 10 focused "$1" || { e2e_shot "no-keyboard"; false; }; }
+# Any visible window of the dialog's name counts: the search may list more than one.
+has_focus_named() { e2e_find_window "$1" | grep -qxF "$(xdotool getwindowfocus 2>/dev/null)"; }
+has_keys() { e2e_wait_for 10 has_focus_named "$1" || { e2e_shot "no-keyboard"; false; }; }
 saved() { iconv -f CP932 -t UTF-8 "$app.INI" | tr -d '\r' | grep -qxF "$1"; }
 
 app=$(e2e_install_app walk)
@@ -27,7 +29,7 @@ e2e_check "the main window has the keyboard at start" e2e_wait_for 10 focused "$
 # the arrow key down makes row 2 current, which opens its editor.
 keys Tab Tab Tab Tab Down
 editor=$(e2e_wait_window "一件別番組登録" 10) || { e2e_shot no-editor; e2e_fail "no row editor"; }
-has_keys "$editor" || e2e_fail "the row editor has no keyboard"
+has_keys "一件別番組登録" || e2e_fail "the row editor has no keyboard"
 keys Down Down Tab # PM, then the hour
 xdotool type --delay 150 8
 keys Tab
@@ -42,8 +44,8 @@ e2e_shot after-editor
 
 # --- The options: Tab leaves the Sunday grid for the sort button, then the options button.
 keys Tab Tab space
-options=$(e2e_wait_window "オプション" 10) || { e2e_shot no-options; e2e_fail "no options dialog"; }
-has_keys "$options" || e2e_fail "the options have no keyboard"
+e2e_wait_window "オプション" 10 >/dev/null || { e2e_shot no-options; e2e_fail "no options dialog"; }
+has_keys "オプション" || e2e_fail "the options have no keyboard"
 keys Tab Tab ctrl+a # from Cancel over the tabs to the minutes
 xdotool type --delay 150 15
 keys shift+Tab shift+Tab shift+Tab space # Ｏ   Ｋ
@@ -53,8 +55,8 @@ e2e_check "... which saved the minutes" saved "min=15"
 
 # --- Sort: the sort button is just before the options button; Enter answers yes.
 keys shift+Tab space
-question=$(e2e_wait_window "確認" 10) || { e2e_shot no-question; e2e_fail "no sort question"; }
-has_keys "$question" || e2e_fail "the sort question has no keyboard"
+e2e_wait_window "確認" 10 >/dev/null || { e2e_shot no-question; e2e_fail "no sort question"; }
+has_keys "確認" || e2e_fail "the sort question has no keyboard"
 keys Return
 e2e_check "the sort question closes" e2e_wait_for 10 gone "確認"
 e2e_check "... and the keyboard is back in the main window" e2e_wait_for 10 focused "$main"
@@ -62,8 +64,8 @@ e2e_check "... and the rows are in time order" e2e_wait_for 10 saved "1-ti=Early
 
 # --- Exit: five buttons further on; Enter answers yes and the program ends.
 keys Tab Tab Tab Tab Tab space
-question=$(e2e_wait_window "情報" 10) || { e2e_shot no-exit-question; e2e_fail "no exit question"; }
-has_keys "$question" || e2e_fail "the exit question has no keyboard"
+e2e_wait_window "情報" 10 >/dev/null || { e2e_shot no-exit-question; e2e_fail "no exit question"; }
+has_keys "情報" || e2e_fail "the exit question has no keyboard"
 keys Return
 e2e_check "the program ends with 0" eval 'e2e_wait_exit "$APP_PID" 20 && ((E2E_RC == 0))'
 e2e_check "... with the walk's row saved" saved "2-ti=Late"
