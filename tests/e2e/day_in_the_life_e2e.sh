@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A day in the life: the real program in the notification area with a full timetable of 90
 # used rows (several due in one minute, some across midnight and the end of the month and year),
-# on a fake clock from Thursday 31 December 2026, 23:00. Every due reminder must come at its
+# on a fake clock from Thursday 31 December 2026, 23:00 (DAY_START sets another start). Every due reminder must come at its
 # time and no reminder at another; memory at the end stays within 10 % of memory after the
 # first simulated hour.
 #
@@ -20,15 +20,24 @@
 # pending is second 1, a second away; a jump that comes later (a loaded machine) meets a
 # wake-up up to a minute away, and is sized for that one: slower, but as exact.
 #
+# The fake clock is the real one plus a signed offset, so the start may lie before or after
+# today's date.
+#
 # DAY_HOURS (default 2.5) sets the simulated span; DAY_HOURS=24 runs the whole day (about
-# four minutes): bash tests/e2e/day_in_the_life_e2e.sh build/dev/tivoket
+# four minutes): bash tests/e2e/day_in_the_life_e2e.sh build/dev/tivoket. DAY_START
+# ("YYYY-MM-DD HH:MM:SS", local time) sets the start; "-1 year" or "+1 year" means 23:00 of
+# that day counted from today, which CI runs briefly beside the fixed start.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: day_in_the_life_e2e.sh /path/to/tivoket}"
 HOURS=${DAY_HOURS:-2.5}
 e2e_start_x
 e2e_start_tray
 
-START="2026-12-31 23:00:00"
+START=${DAY_START:-"2026-12-31 23:00:00"}
+if [[ $START == [+-]* ]]; then
+    START="$(date -d "$START" +%F) 23:00:00"
+fi
+e2e_log "simulated start: $START"
 app=$(e2e_install_app day)
 plan=$E2E_WORK/plan.txt
 
@@ -55,7 +64,10 @@ def put(name, programme, title, **extra):
 plan = []
 # Due moments every 15 minutes from 23:05; the programme is 10 minutes later. Which list a row
 # goes to follows from the programme's day: the weekday list, the Special list by the day of
-# the month, or the Everyday list (月..金 covers Thursday and Friday).
+# the month, or the Everyday list (its range covers the start's day and the next).
+first_day, next_day = weekday_list[start.weekday()], weekday_list[(start.weekday() + 1) % 7]
+every_from = "日" if "SUN" in (first_day, next_day) else "月"
+every_to = "土" if "SAT" in (first_day, next_day) else "金"
 moment = start + dt.timedelta(minutes=5)
 end = start + dt.timedelta(hours=24)
 kinds = ["day", "special", "everyday"]
@@ -76,33 +88,35 @@ while moment < end:
             put("SPC", programme, "Special %s" % programme.strftime("%d %H%M"), da=str(programme.day)); placed.append(kind)
         elif kind == "everyday" and len(lists["EVD"]) < 10:
             # Its time of day on the other of the two days lies outside the span.
-            put("EVD", programme, "Every %s" % programme.strftime("%H%M"), fr="月", en="金"); placed.append(kind)
+            put("EVD", programme, "Every %s" % programme.strftime("%H%M"), fr=every_from, en=every_to); placed.append(kind)
     if placed:
         plan.append((epoch(moment), "due", len(placed)))
     moment += dt.timedelta(minutes=15)
 
 # Quiet moments between the due ones: rows of the other weekdays, of another day of the month,
-# and of Thursday earlier in the day, at times that fall inside the span.
-quiet_rows = [("SUN", "Sunday"), ("MON", "Monday"), ("TUE", "Tuesday"), ("WED", "Wednesday"),
-              ("SAT", "Saturday"), ("SPC", "Special 15"), ("THU", "Thursday morning")]
+# and of the start's day earlier in the day, at times that fall inside the span.
+other_days = [n for n in ["SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"] if n not in (first_day, next_day)]
+quiet_special = next(d for d in (15, 20) if d not in (start.day, (start + dt.timedelta(days=1)).day))
+quiet_rows = [(n, n.capitalize()) for n in other_days] + [("SPC", "Special %d" % quiet_special),
+                                                          (first_day, "First day morning")]
 moment = start + dt.timedelta(minutes=12)
 for name, title in quiet_rows:
     programme = moment + advance
     if name == "SPC":
         if len(lists["SPC"]) < 10:
-            put("SPC", programme, title, da="15")
-    elif name == "THU":
-        if len(lists["THU"]) < 10:
-            put("THU", programme, title)   # Thursday's list at a time that comes only on Friday
+            put("SPC", programme, title, da=str(quiet_special))
+    elif name == first_day:
+        if len(lists[first_day]) < 10:
+            put(first_day, programme, title)   # the start's list at a time that comes only the next day
     else:
         put(name, programme, title)
     plan.append((epoch(moment), "quiet", title.replace(" ", "-")))
     moment += dt.timedelta(minutes=15)
 
 # The rest of the 90 rows: early morning rows of days whose lists are never looked at in the
-# span (Thursday's list only before its end, the others not at all).
+# span (the start's list only before its end, the others but the next day's not at all).
 filler = start.replace(hour=6, minute=0)
-for name in ["SUN", "MON", "TUE", "WED", "THU", "SAT"]:
+for name in other_days + [first_day]:
     while len(lists[name]) < 10:
         put(name, filler + dt.timedelta(minutes=7 * len(lists[name])), "Filler %s %d" % (name, len(lists[name])))
 
@@ -124,17 +138,20 @@ e2e_log "plan: $(grep -c '^due' "$plan") due moments ($(awk '$1=="due"{s+=$3} EN
 
 # The clock: the real time plus an offset kept in a file that libfaketime reads at every call.
 clock_file=$E2E_WORK/clock
-jump_to() { printf '+%d\n' $(($1 - $(date +%s))) >"$clock_file"; }
-fake_now() { awk -v off="$(tr -d '+' <"$clock_file")" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", now + off }'; }
+# libfaketime takes "+N" or "-N" only: the sign is always written, as the offset is negative
+# once the start lies before today.
+jump_to() { printf '%+d\n' $(($1 - $(date +%s))) >"$clock_file"; }
+clock_offset() { tr -d '+' <"$clock_file"; }
+fake_now() { awk -v off="$(clock_offset)" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", now + off }'; }
 # jump_before T: the jump described above. The wake-up assumed pending is the latest it can be:
 # the one after the last second 0 or 1 that has passed, 0.2 s from now included (the file's
 # write); one that is in fact earlier only wakes the program earlier, which re-arms as well.
 jump_before() {
-    awk -v off="$(tr -d '+' <"$clock_file")" -v now="$(date +%s.%N)" -v t="$1" 'BEGIN {
+    awk -v off="$(clock_offset)" -v now="$(date +%s.%N)" -v t="$1" 'BEGIN {
         x = now + off + 0.2
         minute = x - x % 60
         pending = x - minute >= 1 ? minute + 60 : minute + 1
-        printf "+%d\n", off + (t - 2) - pending }' >"$clock_file"
+        printf "%+d\n", off + (t - 2) - pending }' >"$clock_file"
 }
 fake_start=$(date -d "$START" +%s)
 jump_to $((fake_start - 2))

@@ -19,6 +19,7 @@ set -u
 
 E2E_WORK=""
 E2E_BIN=""
+E2E_HELPERS=$(cd "$(dirname "${BASH_SOURCE[0]}")/helpers" && pwd)
 E2E_PIDS=()
 E2E_FAILED=0
 APP_PID=""
@@ -45,15 +46,11 @@ e2e_check() {
 
 e2e_cleanup() {
     local rc=$?
-    local i
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${E2E_PIDS[i]}" 2>/dev/null
-    done
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        local n=0
-        while kill -0 "${E2E_PIDS[i]}" 2>/dev/null && ((n++ < 50)); do sleep 0.1; done
-        kill -KILL "${E2E_PIDS[i]}" 2>/dev/null
-    done
+    local i ours=()
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do ours+=("${E2E_PIDS[i]}"); done
+    # TERM, up to 5 s for them to end, then KILL: only to processes that are still the ones
+    # taken, never to whatever process has come to hold one of their PIDs since.
+    ((${#ours[@]})) && python3 "$E2E_HELPERS/end_processes.py" -- "${ours[@]}"
     if [[ -n $E2E_WORK ]]; then
         if ((rc != 0 || E2E_FAILED)); then
             local log
@@ -93,8 +90,37 @@ e2e_init() {
     export QT_QPA_PLATFORM=xcb
 }
 
-# Keeps a process to be ended by the cleanup.
-e2e_own() { E2E_PIDS+=("$1"); }
+# The start time of a process (clock ticks since boot): with its PID it names one process for
+# good, where the PID alone passes to another process once the first has ended.
+e2e_start_time() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    # shellcheck disable=SC2086
+    set -- $stat
+    printf '%s\n' "${20}"
+}
+
+# Keeps a process to be ended by the cleanup (one that has ended already is not kept).
+e2e_own() {
+    local start
+    start=$(e2e_start_time "$1") || return 0
+    E2E_PIDS+=("$1:$start")
+}
+
+# e2e_kill [-SIGNAL] PID...: signals processes this test took with e2e_own, and only while they
+# are still those processes; a PID that has ended (or was never taken) is left alone.
+e2e_kill() {
+    local sig=TERM pid entry matches=()
+    [[ $1 == -* ]] && { sig=${1#-}; shift; }
+    for pid in "$@"; do
+        for entry in "${E2E_PIDS[@]}"; do
+            [[ ${entry%%:*} == "$pid" ]] && matches+=("$entry")
+        done
+    done
+    ((${#matches[@]})) || return 0
+    python3 "$E2E_HELPERS/end_processes.py" --signal "$sig" --grace 0 -- "${matches[@]}"
+}
 
 # e2e_wait_for SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
 e2e_wait_for() {
@@ -109,11 +135,12 @@ e2e_wait_for() {
 }
 
 # Starts Xvfb on a display it picks itself among the free ones (-displayfd), so parallel
-# tests never clash; exports DISPLAY.
+# tests never clash; exports DISPLAY. Keys do not repeat (-r): on a loaded machine a key that
+# xdotool holds through a stall would otherwise arrive several times.
 e2e_start_x() {
     local fdfile=$E2E_WORK/display
     : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fdfile" >"$E2E_WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -r 3>"$fdfile" >"$E2E_WORK/xvfb.log" 2>&1 &
     e2e_own $!
     e2e_wait_for 20 grep -q '[0-9]' "$fdfile" || e2e_fail "Xvfb did not start"
     export DISPLAY=":$(tr -dc '0-9' <"$fdfile")"
