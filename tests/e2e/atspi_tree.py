@@ -6,6 +6,8 @@
 #                                 # a table adds a line "columns: <what is said for each column>"
 #     atspi_tree.py events FILE   # until killed: each object that comes to be shown, and each
 #                                 # window activated, as "event|role|name|description" lines
+#     atspi_tree.py focus APP     # the object of APP that has the keyboard: "window|role|name",
+#                                 # the window's name first; nothing when none has it
 # Line breaks inside a text are written as "\n".
 import sys
 
@@ -45,6 +47,39 @@ def tree(name):
     print("\n".join(out))
 
 
+def focused(acc, window):
+    try:
+        states = acc.getState()
+        if states.contains(pyatspi.STATE_FOCUSED):
+            return "%s|%s|%s" % (text(window.name), acc.getRoleName(), text(acc.name))
+        if acc.getRole() == pyatspi.ROLE_TABLE:
+            return None
+        for i in range(acc.childCount):
+            child = acc.getChildAtIndex(i)
+            if child is not None and child.getState().contains(pyatspi.STATE_SHOWING):
+                found = focused(child, window)
+                if found:
+                    return found
+    except Exception:  # an object that went away while it was read
+        pass
+    return None
+
+
+def focus(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is None or app.name != name:
+            continue
+        for j in range(app.childCount):
+            window = app.getChildAtIndex(j)
+            if window is not None and window.getState().contains(pyatspi.STATE_ACTIVE):
+                found = focused(window, window)
+                if found:
+                    print(found)
+                    return
+
+
 def events(path):
     out = open(path, "a", buffering=1)
 
@@ -64,5 +99,7 @@ def events(path):
 if __name__ == "__main__":
     if sys.argv[1] == "tree":
         tree(sys.argv[2])
+    elif sys.argv[1] == "focus":
+        focus(sys.argv[2])
     else:
         events(sys.argv[2])

@@ -72,7 +72,7 @@ if [[ -n $win ]]; then
         e2e_check "the window icon holds a $size picture" grep -qx "$size" <<<"$sizes"
     done
 fi
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_check "the program ends on SIGTERM" e2e_wait_exit "$APP_PID" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 

@@ -35,12 +35,12 @@ e2e_check "the popup comes at once at the start (${after} s after the icon)" at_
 e2e_check "with its sound" e2e_wait_for 5 test -s "$SOUND_OUT"
 e2e_shot catch-up-popup
 popup=$(e2e_popup_window)
-sleep 2
+e2e_wait_past_due "$APP_PID"
 e2e_click_in "$popup" 240 124 # 見ない
 e2e_wait_for 5 no_popup || e2e_fail "見ない left the popup"
 e2e_check "announced once: it does not come back" stays_away 4
 
-kill "$first_pid"
+e2e_kill "$first_pid"
 e2e_wait_exit "$first_pid" 15 || e2e_fail "the program did not end"
 e2e_wait_for 10 eval '! has_icon' || true
 

@@ -86,7 +86,7 @@ e2e_check "the window is unchanged" \
     test "$(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')" = "$geometry_before"
 e2e_check "nothing was written to its settings file" test ! -e "$app.INI"
 
-kill -TERM "$running"
+e2e_kill -TERM "$running"
 e2e_check "the instance still ends normally" e2e_wait_exit "$running" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 e2e_check "... saving its settings file" test -s "$app.INI"

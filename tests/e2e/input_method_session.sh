@@ -3,7 +3,6 @@
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 kind=$1 app=$2 work=$3
 failed=0
-pids=()
 # mozc's server and renderer leave the process tree that started them: they are this test's
 # when they run in its home folder.
 mozc_of_this_test() {
@@ -13,8 +12,7 @@ mozc_of_this_test() {
     done
 }
 cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+    e2e_end_own
     wait 2>/dev/null
     local mozc
     mozc=$(mozc_of_this_test)
@@ -37,7 +35,7 @@ fcitx5)
         '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' '' '[Groups/0/Items/1]' 'Name=mozc' 'Layout=' '' \
         '[GroupOrder]' '0=Default' >"$XDG_CONFIG_HOME/fcitx5/profile"
     fcitx5 -r >"$work/fcitx5.log" 2>&1 &
-    pids+=($!)
+    e2e_own $!
     # Asked over the bus without starting it: a second fcitx5 started by the bus would win.
     fcitx5_up() {
         dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -50,7 +48,7 @@ fcitx5)
     ;;
 ibus)
     ibus-daemon --replace --panel disable >"$work/ibus.log" 2>&1 &
-    pids+=($!)
+    e2e_own $!
     # `ibus engine NAME` ends with 1 even when it has set the engine: ask which one is set.
     mozc_set() { ibus engine mozc-jp >/dev/null 2>&1; [[ $(ibus engine 2>/dev/null) == mozc-jp ]]; }
     e2e_wait_for 30 mozc_set || { e2e_log "FAIL: ibus does not take the mozc engine"; exit 1; }
@@ -64,7 +62,7 @@ esac
 LD_PRELOAD="$IM_FAKETIME_LIB" FAKETIME="@2026-12-22 10:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$app" >"$work/run-app.log" 2>&1 &
 app_pid=$!
-pids+=($app_pid)
+e2e_own "$app_pid"
 main=$(e2e_wait_window "Tivoket Ver2.1" 30) || { e2e_log "FAIL: no main window"; exit 1; }
 # The icon is in the notification area: the program has settled.
 e2e_wait_for 20 eval '[[ -n $(e2e_tray_icons) ]]' || { e2e_log "FAIL: no icon"; exit 1; }
@@ -106,6 +104,6 @@ keys shift+Tab shift+Tab shift+Tab # back to Ｏ   Ｋ
 keys space
 check "the options close with OK" e2e_wait_for 10 eval '! e2e_has_window "オプション"'
 
-kill -TERM "$app_pid" # saves and ends
+e2e_kill -TERM "$app_pid" # saves and ends
 e2e_wait_for 20 eval '! kill -0 '"$app_pid"
 exit "$failed"

@@ -28,7 +28,7 @@ for i in 1 2 3; do
 done
 e2e_check "the first instance runs on" kill -0 "$first"
 e2e_check "with its one window" test "$(windows_of "$first")" -eq 1
-kill -TERM "$first"
+e2e_kill -TERM "$first"
 e2e_wait_exit "$first" 15 || e2e_fail "the first instance did not end"
 
 # --- 2. A lock file of another user ------------------------------------------------------------
@@ -50,7 +50,7 @@ if [[ $(id -u) -eq 0 ]]; then
     e2e_check "and says whose lock file is in the way" \
         e2e_wait_for 5 grep -qF "$XDG_RUNTIME_DIR/tivoket.lock belongs to another user" "$log"
     e2e_check "the other user's file is left alone" test "$(stat -c %u "$XDG_RUNTIME_DIR/tivoket.lock")" = 4321
-    kill -TERM "$APP_PID"
+    e2e_kill -TERM "$APP_PID"
     e2e_wait_exit "$APP_PID" 15 || e2e_fail "the program did not end"
 else
     e2e_log "not root: the other user's lock file is left to the unit test"

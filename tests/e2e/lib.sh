@@ -44,13 +44,18 @@ e2e_check() {
     fi
 }
 
-e2e_cleanup() {
-    local rc=$?
+# Ends every process taken with e2e_own, the last taken first: TERM, up to 5 s for them to end,
+# then KILL; only to processes that are still the ones taken, never to whatever process has
+# come to hold one of their PIDs since.
+e2e_end_own() {
     local i ours=()
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do ours+=("${E2E_PIDS[i]}"); done
-    # TERM, up to 5 s for them to end, then KILL: only to processes that are still the ones
-    # taken, never to whatever process has come to hold one of their PIDs since.
-    ((${#ours[@]})) && python3 "$E2E_HELPERS/end_processes.py" -- "${ours[@]}"
+    ((${#ours[@]} == 0)) || python3 "$E2E_HELPERS/end_processes.py" -- "${ours[@]}"
+}
+
+e2e_cleanup() {
+    local rc=$?
+    e2e_end_own
     if [[ -n $E2E_WORK ]]; then
         if ((rc != 0 || E2E_FAILED)); then
             local log
@@ -240,7 +245,8 @@ e2e_install_app() {
 # e2e_write_ini APP TEXT: writes the settings file of a copy (CRLF line ends).
 e2e_write_ini() { printf '%s' "$2" | sed 's/$/\r/' >"$1.INI"; }
 
-# e2e_run_app APP [FAKE_START]: starts a copy in the background; sets APP_PID.
+# e2e_run_app APP [FAKE_START]: starts a copy in the background; sets APP_PID, and APP_LOG to
+# the file that gets its output.
 # FAKE_START (e.g. "2026-12-22 19:49:58") runs it on a fake clock that starts there and
 # runs on; the monotonic clock stays real so the program's timers keep ticking.
 e2e_run_app() {
@@ -257,8 +263,28 @@ e2e_run_app() {
         "$app" >"$log" 2>&1 &
     fi
     APP_PID=$!
+    APP_LOG=$log
     e2e_own "$APP_PID"
 }
+
+# e2e_wake_in PID: the seconds until the program's next wake-up on the wall clock (its timerfd
+# on CLOCK_REALTIME, read from /proc); fails when it has none armed.
+e2e_wake_in() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        [[ $(readlink "$fd" 2>/dev/null) == "anon_inode:[timerfd]" ]] || continue
+        awk '/^clockid:/ { rt = ($2 == 0) }
+             /^it_value:/ { gsub(/[(),]/, " "); if (rt && ($2 > 0 || $3 > 0)) { printf "%d.%09d\n", $2, $3; found = 1 } }
+             END { exit !found }' "/proc/$1/fdinfo/${fd##*/}" 2>/dev/null && return 0
+    done
+    return 1
+}
+
+# e2e_wait_past_due PID: after a reminder's second 0 was seen, waits until the program has also
+# made its check of second 1: its next wake-up is then armed for the next minute, more than 2 s
+# away. What second 1 could bring has then been brought.
+e2e_past_due() { awk -v t="$(e2e_wake_in "$1")" 'BEGIN { exit !(t > 2) }'; }
+e2e_wait_past_due() { e2e_wait_for 10 e2e_past_due "$1" || e2e_fail "the program made no check after second 0"; }
 
 e2e_faketime_lib() {
     local f

@@ -64,7 +64,7 @@ e2e_check "the editor's next showing is not minimised" test -n "$editor"
 
 
 # --- The snooze dialog: the icon still answers, and brings it back with the reminder ------
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_wait_exit "$APP_PID" 15 || e2e_fail "the first run does not end"
 app=$(e2e_install_app snooze)
 e2e_write_ini "$app" $'[TUE]\n1-ap=PM\n1-hh=8\n1-mm=00\n1-ti=News\n'

@@ -55,6 +55,29 @@ choose() {
     printf '%s\n' "$1" >"$CHOICE"
     dunstctl context
 }
+# Waits until the monitor has seen everything the program sent on the bus so far: the
+# program's own connections answer a Ping behind whatever they sent before, and a mark the
+# test sends after that reply reaches the monitor after it.
+program_names() {
+    local n
+    for n in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus         org.freedesktop.DBus.ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus             org.freedesktop.DBus.GetConnectionUnixProcessID "string:$n" 2>/dev/null |
+            grep -qw "uint32 $APP_PID" && printf '%s\n' "$n"
+    done
+}
+marks=0
+bus_settled() {
+    local n names
+    names=$(program_names)
+    [[ -n $names ]] || e2e_fail "the program has no connection on the bus"
+    for n in $names; do
+        dbus-send --session --print-reply --dest="$n" / org.freedesktop.DBus.Peer.Ping >/dev/null ||
+            e2e_fail "the program's connection $n does not answer"
+    done
+    marks=$((marks + 1))
+    dbus-send --session --type=signal / org.example.TestMark.Mark "string:mark-$marks"
+    e2e_wait_for 10 grep -qF "string \"mark-$marks\"" "$E2E_WORK/monitor.log" || e2e_fail "the monitor lags"
+}
 popup_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 popup_hidden() { ! popup_shown "$1"; }
 
@@ -76,7 +99,7 @@ e2e_wait_for 5 has 1 '^NotifyReply' || e2e_fail "the server gave the notice no i
 first=$(traffic | awk -F'\t' '$1 == "NotifyReply" {print $2; exit}')
 e2e_check "dunst shows it" e2e_wait_for 5 eval '(($(displayed) == 1))'
 e2e_shot notice
-sleep 2.5 # past the due seconds 0 and 1
+e2e_wait_past_due "$APP_PID"
 e2e_check "the second due second adds no notice" eval '(($(traffic | grep -c "^Notify$TAB") == 1))'
 
 if ((offers_actions)); then
@@ -126,7 +149,7 @@ e2e_check "unanswered, it goes to the server's history" e2e_wait_for 10 has 1 "^
 e2e_check "where it is kept" eval 'dunstctl history | grep -q "映画の時間ですぅ！"'
 e2e_click_in "$popup" 240 124 # 見ない
 e2e_wait_for 5 popup_hidden "$popup" || e2e_fail "見ない left the popup"
-sleep 1
+bus_settled
 e2e_check "見ない on a popup whose notice has gone takes nothing back" \
     eval '! has 1 "^CloseNotification${TAB}${last}$"'
 e2e_check "the history keeps it" eval 'dunstctl history | grep -q "映画の時間ですぅ！"'

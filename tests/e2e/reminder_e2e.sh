@@ -40,7 +40,7 @@ e2e_check "the popup is centred on the screen" \
 e2e_shot reminder-popup
 
 # Past the due seconds 0 and 1, so no further tick brings the popup back at once.
-sleep 2.5
+e2e_wait_past_due "$APP_PID"
 rm -f "$SOUND_OUT"
 e2e_click_in "$popup" 152 124  # 時間延長
 dialog=$(e2e_wait_window "延長時間入力" 10) || e2e_fail "no snooze dialog"

@@ -47,15 +47,22 @@ xsm_start() {
     xdotool windowmove --sync "$XSM_WIN" 700 0
 }
 
-# Counts the replacements of a settings file from now on, into the file $1.watch.
+# Counts the replacements of a settings file from now on, into a file of its own ($WATCH).
+watches=0
 watch_writes() {
-    inotifywait -m -q -e moved_to -e close_write --format '%f' "$(dirname "$1")" >"$1.watch" 2>/dev/null &
+    watches=$((watches + 1))
+    WATCH=$E2E_WORK/writes-$watches
+    inotifywait -m -e moved_to -e close_write --format '%f' "$(dirname "$1")" >"$WATCH" 2>"$WATCH.err" &
     e2e_own $!
-    sleep 0.5 # inotifywait has no "ready" signal; its watch is set well within this
+    e2e_wait_for 10 grep -q "Watches established" "$WATCH.err" || e2e_fail "the write watch did not start"
 }
+# The writes so far, once the watch has caught up: a mark written now is reported after them.
 writes_of() {
-    local n
-    n=$(grep -cx "$(basename "$1")" "$1.watch" 2>/dev/null)
+    local mark n
+    mark=.mark-$(date +%s%N)
+    : >"$(dirname "$1")/$mark"
+    e2e_wait_for 10 grep -qxF "$mark" "$WATCH" || { echo "watch lags"; return 0; }
+    n=$(grep -cxF "$(basename "$1")" "$WATCH")
     echo "${n:-0}"
 }
 
@@ -67,7 +74,7 @@ e2e_run_app "$app"
 e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window under xsm"
 e2e_wait_for 15 has_icon || e2e_fail "no icon under xsm"
 watch_writes "$app.INI"
-kill -TERM "$XSM_PID"
+e2e_kill -TERM "$XSM_PID"
 e2e_check "the end of the session ends the program" e2e_wait_exit "$APP_PID" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 e2e_check "... without the exit question" no_message_box 情報
@@ -148,24 +155,26 @@ cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 xsm_start killed
 app=$(e2e_install_app killed)
 e2e_write_ini "$app" $'[TUE]\n3-ti=News\n'
+watch_writes "$app.INI"
 e2e_run_app "$app"
 e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window under xsm"
 e2e_wait_for 15 has_icon || e2e_fail "no icon under xsm"
-sleep 1 # xsm's request to a client that has just joined came long since
-e2e_check "joining the session writes nothing" test "$(keys_in "$app.INI")" -eq 1
 LOCAL=1 checkpoint local
 e2e_wait_for 10 xsm_idle || e2e_fail "the local checkpoint does not end"
 e2e_check "a local checkpoint saves the settings file" e2e_wait_for 10 eval '(( $(keys_in "$app.INI") == 482 ))'
+# The program answers the manager's requests in order: the checkpoint's save came after its
+# answer to the request xsm sends a client that has just joined, however late the join was.
+e2e_check "joining the session writes nothing" test "$(writes_of "$app.INI")" -eq 1
 e2e_check "... and the program runs on" eval '! e2e_wait_for 3 e2e_gone '"$APP_PID"
 watch_writes "$app.INI"
-kill -KILL "$XSM_PID"
+e2e_kill -KILL "$XSM_PID"
 e2e_check "with its session manager killed the program runs on" eval '! e2e_wait_for 5 e2e_gone '"$APP_PID"
 before=$(cpu_of "$APP_PID")
 sleep 2
 e2e_check "... idle, not spinning on the broken connection" test $(($(cpu_of "$APP_PID") - before)) -lt 50
 e2e_check "... with its window" e2e_has_window "$MAIN"
 e2e_check "... having written nothing" test "$(writes_of "$app.INI")" -eq 0
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_check "a SIGTERM then still ends it" e2e_wait_exit "$APP_PID" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 e2e_check "... saving once" test "$(writes_of "$app.INI")" -eq 1
@@ -184,10 +193,10 @@ e2e_run_app "$app"
 e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window under xsm"
 e2e_wait_for 15 has_icon || e2e_fail "no icon under xsm"
 watch_writes "$app.INI"
-kill -TERM "$XSM_PID" # xsm's own end of the session
+e2e_kill -TERM "$XSM_PID" # xsm's own end of the session
 e2e_check "the end of the session saves" e2e_wait_for 15 eval '(( $(writes_of "$app.INI") >= 1 ))'
 e2e_check "... and the program waits for the manager's word" eval '! e2e_gone '"$APP_PID"
-kill -KILL "$XSM_PID"
+e2e_kill -KILL "$XSM_PID"
 e2e_check "the manager gone after that save ends the program" e2e_wait_exit "$APP_PID" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 e2e_check "... having saved once" test "$(writes_of "$app.INI")" -eq 1
@@ -205,13 +214,13 @@ rm -f "$app.INI"
 mkdir "$app.INI"
 checkpoint four
 e2e_wait_for 10 message_box Tivoket || e2e_fail "the refused save is not reported"
-kill -KILL "$XSM_PID"
+e2e_kill -KILL "$XSM_PID"
 box=$(message_box Tivoket)
 press_return_in "$box"
 e2e_check "the manager gone while the error was shown, the program runs on" eval '! e2e_wait_for 3 e2e_gone '"$APP_PID"
 e2e_check "... with its window" e2e_has_window "$MAIN"
 rmdir "$app.INI"
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_check "... and a SIGTERM ends it with 0" eval 'e2e_wait_exit "$APP_PID" 15 && test "${E2E_RC:-1}" -eq 0'
 e2e_check "... saving all keys" test "$(keys_in "$app.INI")" -eq 482
 e2e_finish

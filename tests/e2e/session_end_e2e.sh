@@ -30,12 +30,22 @@ while True:
         name = buf[i + 16:i + 16 + size].rstrip(b"\0").decode(errors="replace")
         if name == sys.argv[2]:
             print("moved" if mask & IN_MOVED_TO else "written", flush=True)
+        elif name.startswith(".mark-"):
+            print(name, flush=True)
         i += 16 + size
 PY
     e2e_own $!
+    SAVES_DIR=$1
     e2e_wait_for 10 grep -q watching "$3" || e2e_fail "the save watch did not start"
 }
-saves_in() { grep -cvx watching "$1"; }
+# The saves so far, once the watch has caught up: a mark written now is reported after them.
+saves_in() {
+    local mark
+    mark=.mark-$(date +%s%N)
+    : >"$SAVES_DIR/$mark"
+    e2e_wait_for 10 grep -qxF "$mark" "$1" || { echo "watch lags"; return 0; }
+    grep -cxE 'moved|written' "$1"
+}
 
 SCHEDULE=$'[OPTION]\nWave=chime.wav\n[SUN]\n1-ap=PM\n1-hh=8\n1-mm=00\n1-ti=News\n1-ch=1\n4-ap=AM\n4-hh=9\n4-mm=30\n4-ti=Drama\n'
 
@@ -51,10 +61,9 @@ e2e_click_in "$win" 200 140
 e2e_wait_window "$EDITOR" 10 >/dev/null || { e2e_shot no-editor; e2e_fail "the row editor did not open"; }
 e2e_shot editor-open
 e2e_check "nothing saved while the editor is open" test "$(saves_in "$E2E_WORK/saves-editor.log")" -eq 0
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_check "SIGTERM with the editor open ends the program" e2e_wait_exit "$APP_PID" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
-sleep 0.5
 e2e_check "the settings file is saved exactly once ($(saves_in "$E2E_WORK/saves-editor.log"))" \
     test "$(saves_in "$E2E_WORK/saves-editor.log")" -eq 1
 e2e_check "the save holds the schedule" grep -q $'^4-ti=Drama\r$' "$app.INI"
@@ -72,10 +81,9 @@ APP_PID=$!
 e2e_own "$APP_PID"
 e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window"
 sleep 0.5
-kill -INT "$APP_PID"
+e2e_kill -INT "$APP_PID"
 e2e_check "SIGINT ends the program" e2e_wait_exit "$APP_PID" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
-sleep 0.5
 e2e_check "... saved once" test "$(saves_in "$E2E_WORK/saves-int.log")" -eq 1
 e2e_check "... with the schedule and the window's place" grep -q $'^\[MainForm\]\r$' "$app.INI"
 
@@ -88,7 +96,7 @@ sleep 0.5
 # The settings file's name becomes a folder: the save is refused, even for root.
 rm "$app.INI"
 mkdir "$app.INI"
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_check "SIGTERM with a refused save ends the program" e2e_wait_exit "$APP_PID" 15
 e2e_check "... with a non-zero exit code ($E2E_RC)" test "${E2E_RC:-0}" -ne 0
 log=$(ls "$(dirname "$app")"/run-*.log | tail -n1)

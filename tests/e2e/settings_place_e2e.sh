@@ -19,7 +19,7 @@ run_and_end() {
     e2e_own "$APP_PID"
     e2e_wait_window "$MAIN" >/dev/null || { e2e_shot "no-window-$(basename "$(dirname "$1")")"; e2e_fail "no main window"; }
     sleep 0.5
-    kill -TERM "$APP_PID"
+    e2e_kill -TERM "$APP_PID"
     e2e_wait_exit "$APP_PID" 15 || e2e_fail "the program did not end"
 }
 

@@ -51,7 +51,7 @@ while ((SECONDS < started + 14)); do
     sleep 0.2
 done
 e2e_log "ok: no box and no window up to 14 s after the start"
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_wait_exit "$APP_PID" 15 || e2e_fail "the late-tray instance did not end"
 kill "$E2E_TRAY_PID"
 e2e_wait_for 10 eval '! e2e_has_tray' || e2e_fail "trayer did not end"
@@ -69,7 +69,7 @@ e2e_wait_for 15 message_box || e2e_fail "no error box without a notification are
 e2e_check "a programme due while the error box stands is announced" e2e_wait_for 15 e2e_popup_window
 e2e_check "... with the box still open" message_box
 e2e_shot no-tray-reminder
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_check "SIGTERM while the error box is open ends the program" e2e_wait_exit "$APP_PID" 10
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 
@@ -87,7 +87,7 @@ e2e_check "the main window stays" test -n "$(e2e_find_window "$MAIN")"
 # A notification area appears later: the icon joins it.
 e2e_start_tray
 e2e_check "the icon joins a notification area that appears later" e2e_wait_for 15 has_icon
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_check "SIGTERM ends the program" e2e_wait_exit "$APP_PID" 15
 e2e_check "the icon goes with the program" e2e_wait_for 10 eval '! has_icon'
 
@@ -130,7 +130,7 @@ app=$(e2e_install_app sigterm)
 e2e_write_ini "$app" $'[TUE]\n3-ti=News\n3-ch=8\n'
 e2e_run_app "$app"
 e2e_wait_window "$MAIN" >/dev/null || e2e_fail "no main window for the SIGTERM test"
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_check "SIGTERM ends the program" e2e_wait_exit "$APP_PID" 15
 e2e_check "... with exit code 0" test "${E2E_RC:-1}" -eq 0
 e2e_check "SIGTERM saved all keys" test "$(keys_in "$app.INI")" -eq 482
@@ -149,7 +149,7 @@ win=$(e2e_wait_window "$MAIN" 10)
 e2e_check "a double click on the icon shows the main window" test -n "$win"
 [[ -n $win ]] && e2e_check "the shown window stays out of the taskbar" skips_taskbar "$win"
 e2e_shot startup-shown
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_wait_exit "$APP_PID" 15 || e2e_fail "the StartUp instance did not end"
 
 # --- 5. Two starts at the same moment: exactly one runs ---------------------------------
@@ -165,6 +165,6 @@ alive "$a" && running=$((running + 1))
 alive "$b" && running=$((running + 1))
 e2e_check "of two simultaneous starts exactly one runs" test "$running" -eq 1
 e2e_check "... with one main window" test "$(e2e_find_window "$MAIN" | wc -l)" -eq 1
-kill -TERM "$a" "$b" 2>/dev/null
+e2e_kill -TERM "$a" "$b"
 
 e2e_finish

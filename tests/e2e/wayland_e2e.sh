@@ -20,7 +20,7 @@ e2e_wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || e2e_fail "weston 
 app=$(e2e_install_app wl)
 e2e_write_ini "$app" $'[TUE]\n1-ap=PM\n1-hh=8\n1-mm=00\n1-ti=News\n'
 e2e_run_app "$app" "2026-12-22 19:49:52" # due at 19:50 (ten minutes ahead)
-log=$(dirname "$app")/run-$((${#E2E_PIDS[@]} - 1)).log
+log=$APP_LOG
 # Without the platform plugin Qt ends the program at once; give start-up a few seconds.
 sleep 3
 e2e_check "the program is running on Wayland" kill -0 "$APP_PID"
@@ -50,7 +50,7 @@ if command -v weston-screenshooter >/dev/null; then
         test "$(pixel "$x" "$y")" != FFFF00 -a "$(pixel $((x + w - 1)) $((y + h - 1)))" != FFFF00
     e2e_check "... and its face is yellow within" test "$(pixel $((x + 8)) $((y + h / 2)))" = FFFF00
 fi
-kill -TERM "$APP_PID"
+e2e_kill -TERM "$APP_PID"
 e2e_wait_exit "$APP_PID" 20 || e2e_fail "the program did not end on SIGTERM"
 e2e_check "SIGTERM ends it with 0" test "$E2E_RC" -eq 0
 e2e_finish
