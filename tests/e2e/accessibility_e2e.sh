@@ -30,6 +30,19 @@ TREE=$E2E_WORK/tree
 read_tree() { "$PY" "$HERE/atspi_tree.py" tree Tivoket >"$TREE.$1" 2>&1; cp "$TREE.$1" "$TREE"; }
 # has LINE: the last tree read holds that object (role|name|description, after the indent).
 has() { sed 's/^ *//' "$TREE" | grep -qxF -- "$1"; }
+# read_tree_with NAME LINE...: reads the tree until it holds every LINE: the window just shown
+# has reached the bridge, so what is missing from the tree then is missing from the window.
+read_tree_with() {
+    local name=$1
+    shift
+    tree_holds() {
+        read_tree "$name"
+        local want
+        for want in "$@"; do has "$want" || return 1; done
+    }
+    e2e_wait_for 10 tree_holds "$@" || e2e_log "the tree does not hold all of: $*"
+}
+announced() { e2e_wait_for 10 grep -qF "$1" "$EVENTS"; }
 # The windows' lines (depth 1) and the push buttons without a name.
 windows() { grep -E '^  [^ ]' "$TREE" | sed 's/^ *//'; }
 unnamed_buttons() { sed 's/^ *//' "$TREE" | grep -E '^push button\|\|' || true; }
@@ -41,12 +54,11 @@ e2e_run_app "$app" "2026-12-22 19:49:55" # due at 19:50 (ten minutes ahead)
 main=$(e2e_wait_window "$MAIN") || e2e_fail "no main window"
 e2e_wait_for 20 e2e_popup_window >/dev/null || e2e_fail "no reminder"
 popup=$(e2e_popup_window)
-sleep 1 # the bridge sends its events after the showing
-read_tree popup
-e2e_log "windows: $(windows | tr '\n' ' ')"
 LINES='Newsの時間ですぅ！\nNHKチャンに急ぐですぅ！'
+read_tree_with popup "alert|Tivoket|$LINES" "table|TUE|クリックして編集" "table|Everyday|クリックして編集" "push button|見ない|"
+e2e_log "windows: $(windows | tr '\n' ' ')"
 e2e_check "the reminder is an alert named Tivoket with its two lines" has "alert|Tivoket|$LINES"
-e2e_check "... announced as it appears" grep -qF "|alert|Tivoket|$LINES" "$EVENTS"
+e2e_check "... announced as it appears" announced "|alert|Tivoket|$LINES"
 e2e_check "the Tuesday grid's columns are named by their captions" grep -qxF '    columns: A/P, 時, 分, 番組タイトル, ＣＨ' <(sed 's/^ *//; s/^/    /' "$TREE")
 e2e_check "... the Special grid's too" grep -qF 'columns: 日, A/P, 時, 分, 番組タイトル, ＣＨ' "$TREE"
 e2e_check "... and the Everyday grid's" grep -qF 'columns: 自, 至, A/P, 時, 分, 番組タイトル, ＣＨ' "$TREE"
@@ -55,8 +67,7 @@ e2e_check "every button of the main window and the reminder has a name" test -z 
 # The snooze dialog over the reminder.
 e2e_click_in "$popup" 152 124 # 時間延長
 snooze=$(e2e_wait_window "延長時間入力" 10) || e2e_fail "no snooze dialog"
-sleep 0.5
-read_tree snooze
+read_tree_with snooze "dialog|延長時間入力|"
 e2e_check "the snooze dialog is a dialog" has "dialog|延長時間入力|"
 e2e_check "... whose buttons all have names" test -z "$(unnamed_buttons)"
 e2e_click_in "$snooze" 136 140 # Cancel
@@ -66,10 +77,9 @@ e2e_wait_for 10 eval '! e2e_has_window 延長時間入力' || e2e_fail "the snoo
 e2e_click_in "$popup" 60 124 # 見　る
 # The chooser has the reminder's size and name: wait for the reminder's own window to go.
 e2e_wait_for 10 eval '! xwininfo -id "$popup" | grep -q IsViewable' || e2e_fail "the reminder stays"
-sleep 1
-read_tree chooser
+read_tree_with chooser "dialog|Tivoket|どうやってＴＶを見ますぅ？"
 e2e_check "the chooser is a dialog named Tivoket with its question" has "dialog|Tivoket|どうやってＴＶを見ますぅ？"
-e2e_check "... announced as it appears" grep -qF "|dialog|Tivoket|どうやってＴＶを見ますぅ？" "$EVENTS"
+e2e_check "... announced as it appears" announced "|dialog|Tivoket|どうやってＴＶを見ますぅ？"
 e2e_check "... whose buttons all have names" test -z "$(unnamed_buttons)"
 chooser=$(xdotool search --onlyvisible --name '^Tivoket$' | head -n1)
 xdotool windowfocus --sync "$chooser" 2>/dev/null
@@ -80,8 +90,7 @@ e2e_click_in "$main" 308 20 # バージョン情報
 e2e_wait_window "ﾊﾞｰｼﾞｮﾝ情報" 10 >/dev/null || e2e_fail "no About box"
 e2e_click_in "$main" 284 20 # オプション
 e2e_wait_window "オプション" 10 >/dev/null || e2e_fail "no options dialog"
-sleep 1
-read_tree dialogs
+read_tree_with dialogs "dialog|ﾊﾞｰｼﾞｮﾝ情報|" "push button|OK|" "push button|増やす|"
 about() { awk '/^  dialog\|ﾊﾞｰｼﾞｮﾝ情報\|/ {on = 1; next} /^  [^ ]/ {on = 0} on' "$TREE" | sed 's/^ *//'; }
 e2e_check "the About box is a dialog" has "dialog|ﾊﾞｰｼﾞｮﾝ情報|"
 e2e_check "... with one button, OK" test "$(about | grep -c '^push button|')" -eq 1 -a "$(about | grep -c '^push button|OK|')" -eq 1
