@@ -40,9 +40,9 @@ e2e_check "nothing was made in the shared folder" \
 app=$(e2e_install_app leftovers)
 e2e_write_ini "$app" "$SCHEDULE"
 folder=$(dirname "$app")
-sh -c 'exit 0' &
-dead=$!
-wait "$dead"
+# A writer that is gone for certain: no process can have an id above pid_max (an ended
+# process's id may already be another's).
+dead=$(($(cat /proc/sys/kernel/pid_max) + 1))
 # The temporary file's tag is the writer's process id in base 36.
 leftover="$folder/.tivoket.INI.tmp-$(python3 -c 'import sys
 n = int(sys.argv[1]); s = ""

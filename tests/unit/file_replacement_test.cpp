@@ -531,12 +531,13 @@ TEST(ProfileFileLinks, ReadsRefuseWhatWritesRefuse) {
     }
 }
 
-pid_t deadProcess() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
+// The id of a writer that is gone for certain: none is above pid_max. (The id of a child that
+// has ended may be another process's by the time the save looks.)
+qint64 deadProcess() {
+    QFile max(QStringLiteral("/proc/sys/kernel/pid_max"));
+    bool ok = max.open(QIODevice::ReadOnly);
+    const qint64 limit = ok ? max.readAll().trimmed().toLongLong(&ok) : 0;
+    return (ok ? limit : 4194304) + 1;
 }
 
 QString tag(qint64 pid) {
