@@ -29,7 +29,18 @@ e2e_log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
 e2e_fail() {
     e2e_log "FAIL: $*"
     E2E_FAILED=1
+    e2e_log_windows
     exit 1
+}
+
+# The visible windows of the test's display, for the log of a failure.
+e2e_log_windows() {
+    [[ -n ${DISPLAY:-} ]] || return 0
+    local id names=()
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        names+=("$(xdotool getwindowname "$id" 2>/dev/null)")
+    done
+    e2e_log "visible windows: $(printf '[%s] ' "${names[@]}")"
 }
 
 # Records a check's result; the script goes on, and ends failed at the end.
