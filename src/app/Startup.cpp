@@ -23,6 +23,7 @@
 #include "windows/MainWindow.h"
 #include "windows/WindowSet.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 
@@ -104,7 +105,7 @@ int runTivoket(int argc, char** argv) {
         std::fprintf(stderr, "tivoket: %s\n", problem.toLocal8Bit().constData());
     SystemClock clock;
     CanberraSound sound;
-    DesktopShell shell(std::move(startEnvironment));
+    DesktopShell shell(std::move(startEnvironment), QFileInfo(settings.path()).absolutePath());
     DBusPower power;
     QtNotifyArea notify;
     DBusNotices notices(QStringLiteral("Tivoket"), QStringLiteral(TIVOKET_APP_ID), TForm1::programIcon());
