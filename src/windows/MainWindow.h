@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -57,6 +58,11 @@ public:
     // in the user's state folder (the error and the copy's place go to stderr).
     int terminate();
     bool hasEnded() const { return m_ended; }
+
+    // A message for the user from the start (where a cut save's content went): an information
+    // box, shown from the loop once the first reminder check has run, so an unattended start
+    // still gives the icon and its reminders; the box holds up no later check either.
+    void informAtStart(const QString& text);
 
     // Shows or hides the window; the first show builds its toolbar, clock line and grids.
     void setVisible(bool visible) override;
@@ -114,6 +120,7 @@ private:
     bool hasTrayIcon() const;
     void updateHideButton();
     void notifyAreaChanged();
+    void showStartMessages();
 
     Forms& m_forms;
     Services& m_services;
@@ -121,10 +128,12 @@ private:
     std::unique_ptr<Announcer> m_announcer; // remembers the last check, for checks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
-    bool m_fileCurrent = false;             // the last save succeeded and nothing changed since
-    bool m_exitConfirmed = false;           // the close under way was asked for through the exit question
-    QString m_trayError;                    // why the icon could not be added at start-up
-    QString m_loadError;                    // why the settings file could not be read at start-up
+    bool m_fileCurrent = false;   // the last save succeeded and nothing changed since
+    bool m_exitConfirmed = false; // the close under way was asked for through the exit question
+    QString m_trayError;          // why the icon could not be added at start-up
+    QString m_loadError;          // why the settings file could not be read at start-up
+    std::vector<std::function<void()>> m_startMessages; // the boxes waiting for the first check
+    bool m_firstCheckDone = false;
     std::unique_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
     QTimer* m_trayWait = nullptr;
 };
