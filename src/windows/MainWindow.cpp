@@ -31,11 +31,11 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
-#include <QHideEvent>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QHideEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>

@@ -128,12 +128,12 @@ private:
     std::unique_ptr<Announcer> m_announcer; // remembers the last check, for checks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
-    bool m_fileCurrent = false;   // the last save succeeded and nothing changed since
-    bool m_exitConfirmed = false; // the close under way was asked for through the exit question
-    QString m_trayError;          // why the icon could not be added at start-up
-    QString m_loadError;          // why the settings file could not be read at start-up
-    std::vector<std::function<void()>> m_startMessages; // the boxes waiting for the first check
-    bool m_firstCheckDone = false;
+    bool m_fileCurrent = false;             // the last save succeeded and nothing changed since
+    bool m_exitConfirmed = false;           // the close under way was asked for through the exit question
+    QString m_trayError;                    // why the icon could not be added at start-up
+    QString m_loadError;                    // why the settings file could not be read at start-up
     std::unique_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
     QTimer* m_trayWait = nullptr;
+    std::vector<std::function<void()>> m_startMessages; // the boxes waiting for the first check
+    bool m_firstCheckDone = false;
 };
