@@ -23,6 +23,7 @@
 #include "windows/MainWindow.h"
 #include "windows/WindowSet.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 
@@ -104,7 +105,7 @@ int runTivoket(int argc, char** argv) {
         std::fprintf(stderr, "tivoket: %s\n", problem.toLocal8Bit().constData());
     SystemClock clock;
     CanberraSound sound;
-    DesktopShell shell(std::move(startEnvironment));
+    DesktopShell shell(std::move(startEnvironment), QFileInfo(settings.path()).absolutePath());
     DBusPower power;
     QtNotifyArea notify;
     DBusNotices notices(QStringLiteral("Tivoket"), QStringLiteral(TIVOKET_APP_ID), TForm1::programIcon());
@@ -115,10 +116,6 @@ int runTivoket(int argc, char** argv) {
     installHelpKey(app, help);
     TivoketApplication::setErrorHandler(
         [&dialogs](const QString& message) { dialogs.error(nullptr, message); });
-    // The file was changed after a cut save: the user learns where that save's content went.
-    if (!interrupted.rescueCopy.isEmpty())
-        dialogs.information(nullptr, SettingsFile::staleJournalMessage(settings.path(), interrupted.rescueCopy));
-
     // Watching from before the first window on, so that a SIGTERM during start-up waits in
     // the pipe for the loop instead of killing the program unsaved.
     Forms forms;
@@ -163,6 +160,11 @@ int runTivoket(int argc, char** argv) {
         return 1;
     }
 
+    // The file was changed after a cut save: the user learns where that save's content went,
+    // once the icon and the first check are there (the box waits for nobody).
+    if (!interrupted.rescueCopy.isEmpty())
+        forms.Form1->informAtStart(
+            SettingsFile::staleJournalMessage(settings.path(), interrupted.rescueCopy));
     QObject::connect(forms.Form1, &TForm1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A signal handled inside a modal box of a window's creation ended that box's loop only.
     if (terminated || forms.Form1->hasEnded())

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -20,7 +21,10 @@ const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 
-constexpr int CallTimeoutMs = 10000;
+// Longer than a slow server takes: a Notify that timed out may still have put its notice up,
+// and then nothing knows its id to take it down.
+constexpr int CallTimeoutMs = 15000;
+constexpr int FlushTimeoutMs = 2000;
 constexpr int PictureSize = 48;
 
 // The "image-data" hint: raw RGBA rows, as org.freedesktop.Notifications takes them.
@@ -91,10 +95,31 @@ QDBusMessage call(const QString& method) {
 } // namespace
 
 DBusNotices::DBusNotices(QString appName, QString appId, QIcon icon, QObject* parent)
-    : DesktopNotices(parent), m_appName(std::move(appName)), m_appId(std::move(appId)), m_icon(std::move(icon)) {
-}
+    : DesktopNotices(parent), m_appName(std::move(appName)), m_appId(std::move(appId)),
+      m_icon(std::move(icon)) {}
 
-DBusNotices::~DBusNotices() = default;
+// A notice that the user has answered does not outlive the program: a withdrawal still waiting
+// for its notice's id waits for it here, at most until that Notify's own time-out.
+DBusNotices::~DBusNotices() {
+    if (std::none_of(m_steps.begin(), m_steps.end(), [](const Step& s) { return s.withdraw; }))
+        return;
+    if (m_notifying) {
+        m_notifying->waitForFinished();
+        const QDBusPendingReply<uint> reply(*m_notifying);
+        m_id = reply.isError() ? 0 : reply.value();
+    }
+    if (m_id == 0)
+        return;
+    QDBusMessage close = call(QStringLiteral("CloseNotification"));
+    close << m_id;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.send(close);
+    // The bus daemon answers in order: once it has answered this, it has the close too.
+    bus.call(QDBusMessage::createMethodCall(
+                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+             QDBus::Block, FlushTimeoutMs);
+}
 
 void DBusNotices::post(const QString& summary, const QString& body) {
     // A post not yet sent is overtaken by a newer one: only the last texts matter.
@@ -106,6 +131,9 @@ void DBusNotices::post(const QString& summary, const QString& body) {
 }
 
 void DBusNotices::withdraw() {
+    // A post not sent yet never is: the reminder it was for has been answered.
+    if (!m_steps.empty() && !m_steps.back().withdraw)
+        m_steps.pop_back();
     if (!m_steps.empty() && m_steps.back().withdraw)
         return;
     m_steps.push_back({true, {}, {}});
@@ -159,7 +187,8 @@ void DBusNotices::pump() {
 void DBusNotices::askCapabilities() {
     m_busy = true;
     auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")), CallTimeoutMs), this);
+        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("GetCapabilities")), CallTimeoutMs),
+        this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         m_busy = false;
@@ -195,12 +224,14 @@ void DBusNotices::sendNotify(const Step& step) {
     m << m_appName << m_id << m_appId << step.summary << (markup ? escapedMarkup(step.body) : step.body)
       << actions << hints << -1; // the desktop's own time-out, after which it keeps the notice in its history
     m_busy = true;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(m, CallTimeoutMs), this);
+    m_notifying = QDBusConnection::sessionBus().asyncCall(m, CallTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(*m_notifying, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &DBusNotices::finished);
 }
 
 void DBusNotices::finished(QDBusPendingCallWatcher* w) {
     w->deleteLater();
+    m_notifying.reset();
     m_busy = false;
     const QDBusPendingReply<uint> reply = *w;
     m_id = reply.isError() ? 0 : reply.value();

@@ -4,6 +4,7 @@
 #include "platform/DesktopNotices.h"
 
 #include <QByteArray>
+#include <QDBusPendingCall>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,8 @@ public:
     // appName and appId (the desktop entry's name, which is also its icon's) go with every
     // notice, and the icon's pixels too, for a desktop where the program is not installed.
     DBusNotices(QString appName, QString appId, QIcon icon, QObject* parent = nullptr);
+    // Takes down a notice withdrawn while its Notify was still unanswered, waiting for that
+    // call at most until its time-out.
     ~DBusNotices() override;
 
     void post(const QString& summary, const QString& body) override;
@@ -51,8 +54,9 @@ private:
     std::optional<QVariant> m_picture; // the icon as the notices' "image-data", made once
     bool m_connected = false;
     QDBusServiceWatcher* m_server = nullptr;
-    std::optional<QStringList> m_capabilities; // asked once per server
-    uint m_id = 0;                             // the notice up, 0 for none
-    bool m_busy = false;                       // a call is in flight
+    std::optional<QStringList> m_capabilities;   // asked once per server
+    uint m_id = 0;                               // the notice up, 0 for none
+    bool m_busy = false;                         // a call is in flight
+    std::optional<QDBusPendingCall> m_notifying; // the Notify in flight, if that is the call
     std::deque<Step> m_steps;
 };

@@ -27,7 +27,7 @@ namespace {
 void closeAboveStandardOnExec() {
     if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
         return;
-    rlimit limit {};
+    rlimit limit{};
     const int last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                          ? static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
                          : 1 << 16;
@@ -111,7 +111,8 @@ QByteArray findInPath(const QByteArray& name, const std::vector<QByteArray>& env
 
 } // namespace
 
-DesktopShell::DesktopShell(std::vector<QByteArray> environment) : m_environment(std::move(environment)) {}
+DesktopShell::DesktopShell(std::vector<QByteArray> environment, QString programFolder)
+    : m_environment(std::move(environment)), m_programFolder(std::move(programFolder)) {}
 
 std::vector<QByteArray> DesktopShell::environmentNow() {
     std::vector<QByteArray> entries;
@@ -126,10 +127,25 @@ bool DesktopShell::open(const QByteArray& path) {
     const std::optional<QString> name = Cp932::decode(path);
     if (!name || name->isEmpty())
         return false;
-    const QFileInfo info(*name);
+    // Never from the working folder: a bare name is a command of the PATH, as a shell finds it;
+    // a relative path is the program's own folder's.
+    QString file;
+    if (!name->contains(QLatin1Char('/'))) {
+        const QByteArray found = findInPath(QFile::encodeName(*name), m_environment);
+        if (found.isEmpty())
+            return false;
+        file = QFile::decodeName(found);
+    } else if (name->startsWith(QLatin1Char('/'))) {
+        file = *name;
+    } else {
+        if (m_programFolder.isEmpty())
+            return false;
+        file = m_programFolder + QLatin1Char('/') + *name;
+    }
+    const QFileInfo info(file);
     if (!info.exists())
         return false;
-    const QString file = info.absoluteFilePath();
+    file = info.absoluteFilePath();
     if (info.isFile() && info.isExecutable())
         return startDetached(QFile::encodeName(file), {}, m_environment);
     // The desktop's opener, given the same environment as a started program; Qt's own would

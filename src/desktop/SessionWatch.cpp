@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
@@ -21,7 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -110,9 +113,21 @@ void SessionWatch::giveBackSessionAddress(const QByteArray& address) {
         qputenv("SESSION_MANAGER", address);
 }
 
-SessionWatch::SessionWatch(Commit commit, Die die, Terminate terminate, QObject* parent)
+// One join of the session, shared by the thread that opens the connection and the watch that
+// takes it up, gives it up, or is destroyed first.
+struct SessionWatch::Join {
+    std::mutex mutex;
+    bool done = false;      // the open has returned
+    bool abandoned = false; // nobody takes the connection up: the thread closes it
+    SmcConn smc = nullptr;
+    QByteArray clientId;
+    QByteArray error;
+};
+
+SessionWatch::SessionWatch(Commit commit, Die die, Terminate terminate, std::chrono::milliseconds joinWait,
+                           QObject* parent)
     : QObject(parent), m_commit(std::move(commit)), m_die(std::move(die)), m_terminate(std::move(terminate)) {
-    openSession();
+    openSession(joinWait);
 
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
@@ -135,6 +150,14 @@ SessionWatch::SessionWatch(Commit commit, Die die, Terminate terminate, QObject*
 }
 
 SessionWatch::~SessionWatch() {
+    if (m_join) {
+        const std::lock_guard<std::mutex> lock(m_join->mutex);
+        m_join->abandoned = true;
+        // Opened, but its hand-over to the loop never ran.
+        if (m_join->smc)
+            SmcCloseConnection(m_join->smc, 0, nullptr);
+        m_join->smc = nullptr;
+    }
     closeSession();
     if (g_pipe[0] < 0)
         return;
@@ -147,7 +170,7 @@ SessionWatch::~SessionWatch() {
     g_pipe[0] = g_pipe[1] = -1;
 }
 
-void SessionWatch::openSession() {
+void SessionWatch::openSession(std::chrono::milliseconds joinWait) {
     struct sigaction pipe {};
     ::sigaction(SIGPIPE, nullptr, &pipe);
     if (pipe.sa_handler == SIG_DFL) {
@@ -159,7 +182,9 @@ void SessionWatch::openSession() {
     IceSetIOErrorHandler(onIceIOError);
     IceSetErrorHandler(onIceError);
     SmcSetErrorHandler(onSmcError);
-    if (qEnvironmentVariableIsEmpty("SESSION_MANAGER"))
+    // Read here, not by libSM in the thread: the environment is not for threads to read.
+    const QByteArray address = qgetenv("SESSION_MANAGER");
+    if (address.isEmpty())
         return;
 
     SmcCallbacks callbacks{};
@@ -174,22 +199,85 @@ void SessionWatch::openSession() {
 
     // A session that restarted the program names the client it was (-session, read by Qt).
     const QByteArray previousId = qApp->sessionId().toLatin1();
-    char* clientId = nullptr;
-    char error[256] = {};
-    SmcConn smc = SmcOpenConnection(
-        nullptr, nullptr, SmProtoMajor, SmProtoMinor,
-        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask,
-        &callbacks, previousId.isEmpty() ? nullptr : previousId.constData(), &clientId, sizeof error, error);
+    auto join = std::make_shared<Join>();
+    m_join = join;
+    // libSM's open waits for the manager's answer with no time limit. Until the thread has
+    // handed the connection over, only it touches libICE and libSM; a connection nobody takes
+    // up any more it closes itself. The callbacks run only where the connection is read: on
+    // the user-interface thread, after the hand-over.
+    std::thread([join, callbacks, address, previousId, watch = QPointer<SessionWatch>(this)]() mutable {
+        char* clientId = nullptr;
+        char error[256] = {};
+        SmcConn smc = SmcOpenConnection(
+            const_cast<char*>(address.constData()), nullptr, SmProtoMajor, SmProtoMinor,
+            SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask,
+            &callbacks, previousId.isEmpty() ? nullptr : const_cast<char*>(previousId.constData()), &clientId,
+            sizeof error, error);
+        const std::lock_guard<std::mutex> lock(join->mutex);
+        join->done = true;
+        if (join->abandoned) {
+            if (smc)
+                SmcCloseConnection(smc, 0, nullptr);
+        } else {
+            join->smc = smc;
+            join->clientId = QByteArray(clientId ? clientId : "");
+            join->error = QByteArray(error);
+            // Under the lock: the watch is not destroyed meanwhile (its destructor takes it).
+            QMetaObject::invokeMethod(
+                watch.data(),
+                [watch] {
+                    if (watch)
+                        watch->joined();
+                },
+                Qt::QueuedConnection);
+        }
+        std::free(clientId);
+    }).detach();
+
+    m_joinWait = new QTimer(this);
+    m_joinWait->setSingleShot(true);
+    connect(m_joinWait, &QTimer::timeout, this, &SessionWatch::giveUpJoin);
+    m_joinWait->start(joinWait);
+}
+
+void SessionWatch::giveUpJoin() {
+    if (!m_join)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_join->mutex);
+        if (m_join->done)
+            return; // answered just now: the hand-over is on its way
+        m_join->abandoned = true;
+    }
+    m_join.reset();
+    std::fprintf(stderr,
+                 "tivoket: the session manager did not answer within %lld s; running without the session\n",
+                 static_cast<long long>((m_joinWait->intervalAsDuration().count() + 999) / 1000));
+}
+
+void SessionWatch::joined() {
+    if (!m_join)
+        return;
+    SmcConn smc = nullptr;
+    QByteArray id;
+    QByteArray error;
+    {
+        const std::lock_guard<std::mutex> lock(m_join->mutex);
+        smc = m_join->smc;
+        m_join->smc = nullptr;
+        id = m_join->clientId;
+        error = m_join->error;
+    }
+    m_join.reset();
+    m_joinWait->stop();
     if (!smc) {
-        std::fprintf(stderr, "tivoket: no session manager (%s)\n", error);
+        std::fprintf(stderr, "tivoket: no session manager (%s)\n", error.constData());
         return;
     }
     m_smc = smc;
-    const QByteArray id(clientId ? clientId : "");
     // Only a client new to the session (not one it restarted under its old identity) gets the
     // manager's first local save request.
-    m_joinSaveDue = id != previousId;
-    std::free(clientId);
+    m_joinSaveDue = id != qApp->sessionId().toLatin1();
 
     const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
     setSmProperty(smc, SmProgram, SmARRAY8, {program});

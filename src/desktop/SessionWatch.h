@@ -4,10 +4,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QEventLoop;
 class QSocketNotifier;
+class QTimer;
 
 class SessionWatch : public QObject {
     Q_OBJECT
@@ -29,18 +32,29 @@ public:
     static void giveBackSessionAddress(const QByteArray& address);
 
     // Only one watch may exist at a time: it owns the process's handlers of the three signals
-    // and of libICE's errors. Joins the session of SESSION_MANAGER, when there is one.
-    SessionWatch(Commit commit, Die die, Terminate terminate, QObject* parent = nullptr);
+    // and of libICE's errors. Joins the session of SESSION_MANAGER, when there is one, off the
+    // user-interface thread: the join is taken up by the event loop once the manager has
+    // answered, and given up (the program runs on without the session) when it has not within
+    // joinWait, as a hung manager, or a stale address that something else answers, would not.
+    SessionWatch(Commit commit, Die die, Terminate terminate,
+                 std::chrono::milliseconds joinWait = DefaultJoinWait, QObject* parent = nullptr);
     ~SessionWatch() override;
 
+    static constexpr std::chrono::milliseconds DefaultJoinWait{5000};
+
     bool connected() const { return m_smc != nullptr; }
+    // From the start until the manager has answered the join or it has been given up.
+    bool joining() const { return m_join != nullptr; }
     // From a successful save for the session's end until the session manager cancels the end.
     bool sessionEnding() const { return m_ending; }
 
 private:
     struct Xsmp;
+    struct Join;
 
-    void openSession();
+    void openSession(std::chrono::milliseconds joinWait);
+    void joined();
+    void giveUpJoin();
     void closeSession();
     void onSessionMessages();
     void onSaveYourself(int saveType, bool shutdown, int interactStyle);
@@ -53,6 +67,8 @@ private:
     Terminate m_terminate;
     QSocketNotifier* m_notifier = nullptr;
 
+    std::shared_ptr<Join> m_join; // the join under way
+    QTimer* m_joinWait = nullptr;
     void* m_smc = nullptr; // SmcConn
     QSocketNotifier* m_smNotifier = nullptr;
     bool m_joinSaveDue = false;

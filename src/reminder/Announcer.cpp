@@ -16,7 +16,8 @@ Lines linesOf(const DueRow& row) {
 
 } // namespace Reminder
 
-Announcer::Announcer(const Schedule& schedule, const SettingsFile& settings, const Clock& clock, WakeTimer& wake)
+Announcer::Announcer(const Schedule& schedule, const SettingsFile& settings, const Clock& clock,
+                     WakeTimer& wake)
     : m_schedule(schedule), m_settings(settings), m_clock(clock), m_wake(wake) {}
 
 void Announcer::start() {
@@ -35,16 +36,13 @@ void Announcer::lookAhead(int advance, const Clock::Reading& now) {
         m_dueAtNextWake = false; // the next wake-up is second 1 of this minute, whose rows are found
         return;
     }
-    // Second 0 of the next minute, in local time.
-    QDate date = now.date;
-    int second = now.time.msecsSinceStartOfDay() / 1000 - now.time.second() + 60;
-    if (second >= 24 * 3600) {
-        second -= 24 * 3600;
-        date = date.addDays(1);
-    }
-    const QTime time = QTime::fromMSecsSinceStartOfDay(second * 1000);
-    m_dueAtNextWake =
-        !Reminder::dueRows(Reminder::RowsView(m_schedule), Reminder::checkTimeFor(date, time, advance)).empty();
+    // Second 0 of the next minute, in local time (after 01:59 on the night summer time
+    // begins, that is 03:00).
+    const qint64 next = now.secsSinceEpoch - now.time.second() + 60;
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(next, Qt::LocalTime);
+    m_dueAtNextWake = !Reminder::dueRows(Reminder::RowsView(m_schedule),
+                                         Reminder::checkTimeAt({local.date(), local.time(), next}, advance))
+                           .empty();
 }
 
 qint64 Announcer::nextCheckAfter(const Clock::Reading& now) {

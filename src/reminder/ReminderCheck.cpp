@@ -7,6 +7,7 @@
 #include "schedule/SettingsFile.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace Reminder {
 
@@ -110,6 +111,20 @@ CheckTime checkTimeFor(QDate date, QTime time, int advance) {
     return t;
 }
 
+CheckTime checkTimeAt(const Clock::Reading& clock, int advance) {
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(clock.secsSinceEpoch, Qt::LocalTime);
+    CheckTime at;
+    const QDateTime to = advance > 0 ? from.addSecs(60 * advance) : from;
+    if (from.offsetFromUtc() != to.offsetFromUtc()) {
+        const QTime t = to.time();
+        at = checkTimeFor(to.date(), QTime(t.hour(), t.minute(), clock.time.second()), 0);
+    } else {
+        at = checkTimeFor(clock.date, clock.time, advance);
+    }
+    at.utcOffset = to.offsetFromUtc();
+    return at;
+}
+
 std::vector<DueRow> dueRows(const RowsView& rows, const CheckTime& at) {
     std::vector<DueRow> due;
     const auto add = [&](ListNo list, int row, const Row& r) {
@@ -146,7 +161,8 @@ std::vector<qint64> lateSeconds(std::optional<qint64> previousCheck, const Clock
         return seconds; // punctual, or the clock was set back
     // Minutes that began after this moment announce programmes that have not started yet.
     const qint64 window = 60 * std::max(advance, 1);
-    const qint64 first = previousCheck ? std::max(*previousCheck + 1, nowSecond - window) : nowSecond - window;
+    const qint64 first =
+        previousCheck ? std::max(*previousCheck + 1, nowSecond - window) : nowSecond - window;
     // Only seconds 0 and 1 of each minute can find a row. Whole-minute time-zone offsets keep
     // the local minutes 60 epoch seconds apart.
     const qint64 thisMinute = nowSecond - now.time.second(); // local second 0 of now's minute
@@ -167,6 +183,9 @@ std::vector<qint64> lateSeconds(std::optional<qint64> previousCheck, const Clock
 
 namespace {
 
+// Below every target: a negative advance can leave the minute below 0.
+constexpr std::tuple<int, bool, int, int, int> LowestTarget{INT_MIN, false, INT_MIN, INT_MIN, INT_MIN};
+
 qint64 minuteOf(qint64 second) {
     return second >= 0 ? second / 60 : -((-second + 59) / 60);
 }
@@ -180,10 +199,12 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, cons
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
                                                   const Clock::Reading& now) {
-    return tick(schedule, Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10"))), now);
+    return tick(schedule,
+                Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10"))), now);
 }
 
-std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, int advance, const Clock::Reading& now) {
+std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, int advance,
+                                                  const Clock::Reading& now) {
     return run(Reminder::RowsView(schedule), advance, now);
 }
 
@@ -192,43 +213,70 @@ std::vector<Reminder::DueRow> ReminderCheck::run(const Reminder::RowsView& rows,
     using namespace Reminder;
     const qint64 nowSecond = now.secsSinceEpoch;
     const qint64 nowMinute = minuteOf(nowSecond);
+    if (m_lastSecond && nowSecond < *m_lastSecond) {
+        // The clock was set back: what was announced "later" may come again.
+        m_announced.erase(m_announced.upper_bound({nowMinute, LastList + 1, 0, {}}), m_announced.end());
+    }
 
-    // The tick's own second, exactly as a stateless check would see it.
-    const CheckTime at = checkTimeFor(now.date, now.time, advance);
+    // The tick's own second, as a stateless check would see it, but for a row announced for the
+    // same local minute an hour ago, before the clocks went back.
+    const CheckTime at = checkTimeAt(now, advance);
     std::vector<DueRow> current;
-    if (at.second <= 1) // no row matches at any other second
-        current = dueRows(rows, at);
-    for (const DueRow& r : current)
-        remember(nowMinute, r);
+    if (at.second <= 1) { // no row matches at any other second
+        for (DueRow& r : dueRows(rows, at)) {
+            if (announcedBefore(nowMinute, r, at))
+                continue;
+            remember(nowMinute, r, at);
+            current.push_back(std::move(r));
+        }
+    }
 
     std::vector<DueRow> due;
     for (const qint64 s : lateSeconds(m_lastSecond, now, advance)) {
         const QDateTime skipped = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
+        const CheckTime then = checkTimeAt({skipped.date(), skipped.time(), s}, advance);
         const qint64 minute = minuteOf(s);
-        for (const DueRow& r : dueRows(rows, checkTimeFor(skipped, advance))) {
-            if (announced(minute, r))
+        for (const DueRow& r : dueRows(rows, then)) {
+            if (announced(minute, r) || announcedBefore(minute, r, then))
                 continue;
-            remember(minute, r);
+            remember(minute, r, then);
             due.push_back(r);
         }
     }
-    if (m_lastSecond && nowSecond < *m_lastSecond) {
-        // The clock was set back: what was announced "later" may come again.
-        m_announced.erase(m_announced.upper_bound({nowMinute, LastList + 1, 0}), m_announced.end());
-    }
     m_lastSecond = nowSecond;
 
-    // Nothing older than the widest window can matter again.
-    m_announced.erase(m_announced.begin(), m_announced.lower_bound({nowMinute - 31, 0, 0}));
+    // Nothing older than the widest window (the advance, or an hour that comes twice) can
+    // matter again.
+    m_announced.erase(m_announced.begin(), m_announced.lower_bound({nowMinute - 3 * 60, 0, 0, {}}));
 
     due.insert(due.end(), current.begin(), current.end());
     return due;
 }
 
-void ReminderCheck::remember(qint64 minute, const Reminder::DueRow& row) {
-    m_announced.insert({minute, row.list, row.row});
+ReminderCheck::Target ReminderCheck::targetOf(const Reminder::CheckTime& at) {
+    return {at.day, at.pm, at.hour, at.minute, at.utcOffset};
+}
+
+void ReminderCheck::remember(qint64 minute, const Reminder::DueRow& row, const Reminder::CheckTime& at) {
+    m_announced.insert({minute, row.list, row.row, targetOf(at)});
 }
 
 bool ReminderCheck::announced(qint64 minute, const Reminder::DueRow& row) const {
-    return m_announced.count({minute, row.list, row.row}) != 0;
+    const auto from = m_announced.lower_bound({minute, row.list, row.row, LowestTarget});
+    return from != m_announced.end() && std::get<0>(*from) == minute && std::get<1>(*from) == row.list &&
+           std::get<2>(*from) == row.row;
+}
+
+bool ReminderCheck::announcedBefore(qint64 minute, const Reminder::DueRow& row,
+                                    const Reminder::CheckTime& at) const {
+    const auto local = [](const Target& t) {
+        return std::make_tuple(std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t));
+    };
+    const Target target = targetOf(at);
+    return std::any_of(m_announced.begin(), m_announced.lower_bound({minute, 0, 0, {}}),
+                       [&](const Announced& a) {
+                           const Target& then = std::get<3>(a);
+                           return std::get<1>(a) == row.list && std::get<2>(a) == row.row &&
+                                  local(then) == local(target) && std::get<4>(then) != std::get<4>(target);
+                       });
 }

@@ -35,15 +35,20 @@ int advanceFrom(const QByteArray& minText);
 
 // The moment rows are compared with: the clock moved on by the advance.
 struct CheckTime {
-    bool pm = false; // the half-of-day marker "PM" (else "AM")
-    int hour = 0;    // 0..11 (12 o'clock is 0)
-    int minute = 0;  // 0..59 for an advance of 0..30; a negative advance may leave it below 0
-    int second = 0;  // the clock's, never moved
-    int weekday = 1; // 1 Sunday .. 7 Saturday
-    int day = 1;     // 1..31
+    bool pm = false;   // the half-of-day marker "PM" (else "AM")
+    int hour = 0;      // 0..11 (12 o'clock is 0)
+    int minute = 0;    // 0..59 for an advance of 0..30; a negative advance may leave it below 0
+    int second = 0;    // the clock's, never moved
+    int weekday = 1;   // 1 Sunday .. 7 Saturday
+    int day = 1;       // 1..31
+    int utcOffset = 0; // the offset from UTC in seconds of the moment compared with (checkTimeAt() only)
 };
 CheckTime checkTimeFor(const QDateTime& clock, int advance);
 CheckTime checkTimeFor(QDate date, QTime time, int advance);
+// The same at one clock reading, with the advance counted in elapsed time where the local time
+// changes its offset within it (summer time begins or ends): at 01:55 on the night the clocks
+// go from 02:00 to 03:00, ten minutes on is 03:05, not 02:05. Elsewhere checkTimeFor().
+CheckTime checkTimeAt(const Clock::Reading& clock, int advance);
 
 struct DueRow {
     ListNo list;
@@ -92,10 +97,20 @@ public:
 private:
     std::vector<Reminder::DueRow> run(const Reminder::RowsView& rows, int advance, const Clock::Reading& now);
 
-    using Announced = std::tuple<qint64, ListNo, int>; // clock minute since the epoch, list, row
+    // The local minute a row was announced for (day, half of the day, hour, minute) and the
+    // offset from UTC of that moment.
+    using Target = std::tuple<int, bool, int, int, int>;
+    // clock minute since the epoch, list, row, and what it was announced for
+    using Announced = std::tuple<qint64, ListNo, int, Target>;
 
-    void remember(qint64 minute, const Reminder::DueRow& row);
+    static Target targetOf(const Reminder::CheckTime& at);
+    void remember(qint64 minute, const Reminder::DueRow& row, const Reminder::CheckTime& at);
+    // Announced in this clock minute.
     bool announced(qint64 minute, const Reminder::DueRow& row) const;
+    // Announced for the same local minute in an earlier clock minute under another offset from
+    // UTC: the hour that comes twice when summer time ends announces its programmes once. (A
+    // changed advance that finds the same row again announces it again.)
+    bool announcedBefore(qint64 minute, const Reminder::DueRow& row, const Reminder::CheckTime& at) const;
 
     std::optional<qint64> m_lastSecond; // the previous tick's clock second since the epoch
     std::set<Announced> m_announced;

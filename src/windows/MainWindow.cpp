@@ -241,7 +241,6 @@ void TForm1::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
-
 void TForm1::FormCreate() {
     SettingsFile& settings = m_services.settings;
     const int top = settings.readInteger("MainForm", "Top", 30);
@@ -259,17 +258,29 @@ void TForm1::FormCreate() {
     updateHideButton();
     if (!startUp)
         show();
-    // From the running loop, like the notification area's error: the timers tick under it.
+    // After the first check, from the running loop: the timers tick under the box.
     if (!m_loadError.isEmpty())
-        QTimer::singleShot(0, this, [this] {
-            if (!m_ended)
-                m_services.dialogs.error(this, m_loadError);
-        });
+        m_startMessages.push_back([this] { m_services.dialogs.error(this, m_loadError); });
     // No notification area yet: the icon joins one that comes up during the wait. Only
     // then, from the running loop (so the timers tick under the box), the window and the
     // error; without an icon the window is the only way back into the program.
     if (!TrayIcon1->Registered())
         m_trayWait->start();
+}
+
+void TForm1::informAtStart(const QString& text) {
+    m_startMessages.push_back([this, text] { m_services.dialogs.information(this, text); });
+    if (m_firstCheckDone && m_startMessages.size() == 1)
+        QTimer::singleShot(0, this, &TForm1::showStartMessages);
+}
+
+// One box after the other; each runs the loop while it is open.
+void TForm1::showStartMessages() {
+    while (!m_startMessages.empty() && !m_ended) {
+        const std::function<void()> show = std::move(m_startMessages.front());
+        m_startMessages.erase(m_startMessages.begin());
+        show();
+    }
 }
 
 void TForm1::trayWaitOver() {
@@ -336,6 +347,11 @@ void TForm1::Timer1Timer() {
         // Made ahead, hidden, so that it comes at its second without delay: from the loop right
         // after the check, which stays the check alone.
         QTimer::singleShot(0, this, [this] { m_forms.need<TForm2>(); });
+    }
+    if (!m_firstCheckDone) {
+        m_firstCheckDone = true;
+        if (!m_startMessages.empty())
+            QTimer::singleShot(0, this, &TForm1::showStartMessages);
     }
 }
 

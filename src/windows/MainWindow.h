@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -57,6 +58,11 @@ public:
     // in the user's state folder (the error and the copy's place go to stderr).
     int terminate();
     bool hasEnded() const { return m_ended; }
+
+    // A message for the user from the start (where a cut save's content went): an information
+    // box, shown from the loop once the first reminder check has run, so an unattended start
+    // still gives the icon and its reminders; the box holds up no later check either.
+    void informAtStart(const QString& text);
 
     // Shows or hides the window; the first show builds its toolbar, clock line and grids.
     void setVisible(bool visible) override;
@@ -114,6 +120,7 @@ private:
     bool hasTrayIcon() const;
     void updateHideButton();
     void notifyAreaChanged();
+    void showStartMessages();
 
     Forms& m_forms;
     Services& m_services;
@@ -127,4 +134,6 @@ private:
     QString m_loadError;                    // why the settings file could not be read at start-up
     std::unique_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
     QTimer* m_trayWait = nullptr;
+    std::vector<std::function<void()>> m_startMessages; // the boxes waiting for the first check
+    bool m_firstCheckDone = false;
 };

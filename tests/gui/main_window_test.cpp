@@ -283,7 +283,8 @@ TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fs.iniPath).constData(), 0600), 0);
     TForm1& w = make();
-    QCoreApplication::processEvents(); // the box comes from the running loop
+    fs.wake.fire();
+    QCoreApplication::processEvents(); // the box comes from the running loop, after the first check
     ASSERT_EQ(errorBoxes(), 1);
     EXPECT_EQ(fs.dialogs.boxes.back().text, fs.iniPath + QStringLiteral(" を読み込めません"));
     EXPECT_TRUE(w.isVisible());
@@ -449,17 +450,40 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {
     EXPECT_EQ(fs.dialogs.boxes.size(), 1u);
 }
 
-// A settings file that cannot be read is reported from the running loop, so the reminder
-// check and the clock already tick under the box.
-TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceTheLoopRuns) {
-    ASSERT_TRUE(fs.refuseWrites()); // a folder where the file should be
-    TForm1& w = make();
-    EXPECT_TRUE(fs.dialogs.boxes.empty());
-    EXPECT_TRUE(w.Timer1->isActive());
-    EXPECT_TRUE(w.Timer2->isActive());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(fs.dialogs.boxes[0].text, SettingsFile::readErrorMessage(fs.iniPath));
+// Messages at start (a settings file that cannot be read, where a cut save's content went) come
+// from the running loop once the first check has run: a reminder due at the start is up by then,
+// and the check and the clock tick under the box.
+TEST_F(MainWindowTest, MessagesAtStartComeAfterTheFirstCheck) {
+    for (const bool unreadable : {true, false}) {
+        SCOPED_TRACE(unreadable ? "unreadable" : "informed");
+        fs.dialogs.boxes.clear();
+        main.reset();
+        auto popup = makeForm<TForm2>();
+        if (unreadable) {
+            ASSERT_TRUE(fs.refuseWrites()); // a folder where the file should be
+        } else { // a programme of 20:00, whose reminder at 19:50 comes at the start at 19:52
+            fs.writeIni("[OPTION]\r\nStartUp=1\r\n[TUE]\r\n1-ap=PM\r\n1-hh=8\r\n1-mm=0\r\n1-ti=news\r\n");
+        }
+        fs.clock.set(Tuesday.addSecs(120));
+        TForm1& w = make();
+        if (!unreadable)
+            w.informAtStart(QStringLiteral("kept aside"));
+        bool popupUp = false;
+        fs.dialogs.onBox = [&](const FakeDialogs::Box&) { popupUp = popup->isVisible(); };
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fs.dialogs.boxes.empty()) << "before the first check";
+        EXPECT_TRUE(w.Timer1->isActive());
+        fs.wake.fire();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(fs.dialogs.boxes[0].text,
+                  unreadable ? SettingsFile::readErrorMessage(fs.iniPath) : QStringLiteral("kept aside"));
+        EXPECT_EQ(popupUp, !unreadable) << "the reminder due at the start comes before the box";
+        fs.dialogs.onBox = {};
+        if (unreadable) {
+            ASSERT_TRUE(fs.allowWrites());
+        }
+    }
 }
 
 TEST_F(MainWindowTest, AnAreaThatComesUpDuringTheWaitTakesTheIconSilently) {

@@ -12,11 +12,20 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QMutex>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable failures instead of UTF-16 units.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -77,6 +86,61 @@ private:
     QDBusConnection m_connection;
     QStringList m_capabilities;
     uint m_lastId = 40;
+};
+
+// A server that answers each call only after a delay, as a busy desktop's may, from a thread of
+// its own: a client that blocks on a reply (at its end) still gets one.
+class SlowServer : public QDBusVirtualObject {
+public:
+    explicit SlowServer(int delayMs) : m_delayMs(delayMs) {
+        m_thread.start();
+        moveToThread(&m_thread);
+        EXPECT_TRUE(m_connection.registerVirtualObject(Path, this));
+        EXPECT_TRUE(m_connection.registerService(Name));
+    }
+    ~SlowServer() override {
+        m_connection.unregisterService(Name);
+        m_thread.quit();
+        m_thread.wait();
+        const QString name = m_connection.name();
+        m_connection = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(name);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        QDBusMessage reply;
+        if (message.member() == QLatin1String("GetCapabilities"))
+            reply = message.createReply(QVariant(QStringList{QStringLiteral("actions")}));
+        else if (message.member() == QLatin1String("Notify"))
+            reply = message.createReply(QVariant(message.arguments().at(1).toUInt() != 0 ? message.arguments().at(1).toUInt() : 41u));
+        else
+            reply = message.createReply();
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_calls << message.member() + QLatin1Char(' ') +
+                           (message.member() == QLatin1String("CloseNotification")
+                                ? message.arguments().at(0).toString()
+                                : message.member() == QLatin1String("Notify") ? message.arguments().at(3).toString()
+                                                                              : QString());
+        }
+        message.setDelayedReply(true);
+        QTimer::singleShot(m_delayMs, this, [connection, reply] { QDBusConnection(connection).send(reply); });
+        return true;
+    }
+
+    // What it was asked, in order: "GetCapabilities ", "Notify <summary>", "CloseNotification <id>".
+    QStringList calls() const {
+        const QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+
+private:
+    int m_delayMs;
+    QThread m_thread;
+    QDBusConnection m_connection = QDBusConnection::connectToBus(QString::fromStdString(g_bus.address), Name);
+    mutable QMutex m_mutex;
+    QStringList m_calls;
 };
 
 QIcon testIcon() {
@@ -151,14 +215,14 @@ TEST_F(Notices, ReplacesTheNoticeUpWithdrawsItByItsIdAndStartsAfreshAfterwards) 
 }
 
 // Calls made before the server has answered wait for it: the withdrawal names the id that the
-// post gets, and a post overtaken by a newer one is never sent.
+// post gets, and a post overtaken by a newer one, or withdrawn before it went, is never sent.
 TEST_F(Notices, CallsInQuickSuccessionKeepTheirOrderAndTheirIds) {
     FakeServer server({QStringLiteral("actions")});
     notices.post(QStringLiteral("A"), QString());
     notices.post(QStringLiteral("B"), QString());
     notices.withdraw();
     notices.post(QStringLiteral("C"), QString());
-    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 1; }));
     QTest::qWait(50);
     QStringList seen;
     for (const QDBusMessage& m : server.calls)
@@ -166,8 +230,38 @@ TEST_F(Notices, CallsInQuickSuccessionKeepTheirOrderAndTheirIds) {
                     (m.member() == QLatin1String("Notify")
                          ? m.arguments().at(3).toString() + QLatin1Char('/') + m.arguments().at(1).toString()
                          : m.arguments().value(0).toString());
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("GetCapabilities "), QStringLiteral("Notify B/0"),
-                                 QStringLiteral("CloseNotification 41"), QStringLiteral("Notify C/0")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("GetCapabilities "), QStringLiteral("Notify C/0")}));
+}
+
+// With a slow server, an answer that comes before the server's reply: a post not sent yet is
+// never sent, one whose reply is awaited is taken down once its id is known, and a program that
+// ends meanwhile takes it down before it goes.
+TEST(SlowServerNotices, AnAnsweredReminderLeavesNoNotice) {
+    constexpr int Delay = 700;
+    SlowServer server(Delay);
+    {
+        DBusNotices notices(QStringLiteral("Tivoket"), QStringLiteral("org.example.Tivoket"), testIcon());
+        notices.post(QStringLiteral("A"), QString()); // waits for the capabilities
+        QTest::qWait(Delay / 3);
+        notices.withdraw();
+        QTest::qWait(3 * Delay);
+        EXPECT_EQ(server.calls(), QStringList{QStringLiteral("GetCapabilities ")});
+
+        notices.post(QStringLiteral("B"), QString());
+        ASSERT_TRUE(eventually([&] { return server.calls().size() == 2; }));
+        notices.withdraw(); // while Notify B awaits its reply
+        ASSERT_TRUE(eventually([&] { return server.calls().size() == 3; }));
+        EXPECT_EQ(server.calls().last(), QStringLiteral("CloseNotification 41"));
+
+        notices.post(QStringLiteral("C"), QString());
+        ASSERT_TRUE(eventually([&] { return server.calls().size() == 4; }));
+        notices.withdraw();
+        // and the program ends before the reply
+    }
+    EXPECT_TRUE(eventually([&] { return server.calls().size() == 5; }, 3000));
+    EXPECT_EQ(server.calls(), (QStringList{QStringLiteral("GetCapabilities "), QStringLiteral("Notify B"),
+                                           QStringLiteral("CloseNotification 41"), QStringLiteral("Notify C"),
+                                           QStringLiteral("CloseNotification 41")}));
 }
 
 TEST_F(Notices, WithoutActionsOfferedNoneAreSentAndAMarkupBodyIsEscaped) {

@@ -106,6 +106,49 @@ TEST_F(ShellBackend, TextThatDoesNotNameAFileStartsNothing) {
     EXPECT_TRUE(recorder.urls.isEmpty());
 }
 
+// A relative setting never reaches into the working folder, which may be a shared one where
+// anybody can leave a program of that name: a bare name is looked up on the PATH only, a
+// relative path with a folder in it is the program's own folder's.
+TEST_F(ShellBackend, ARelativeProgramIsNeverTakenFromTheWorkingFolder) {
+    const auto program = [this](const QString& path, const QByteArray& who) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        TempDir::writeBytes(path, "#!/bin/sh\necho " + who + " > '" + QFile::encodeName(marker) + "'\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QString working = dir.file(QStringLiteral("shared"));
+    const QString bin = dir.file(QStringLiteral("bin"));
+    const QString own = dir.file(QStringLiteral("own"));
+    for (const char* name : {"tvviewer", "sub/tvviewer", "テレビ"})
+        program(working + QLatin1Char('/') + QString::fromUtf8(name), "working");
+    program(bin + QStringLiteral("/tvviewer"), "path");
+    program(own + QStringLiteral("/sub/tvviewer"), "own");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working));
+
+    const struct {
+        const char* setting;
+        QByteArray path;
+        QByteArray started; // empty: nothing is started
+    } cases[] = {
+        {"tvviewer", QFile::encodeName(bin), "path\n"},
+        {"tvviewer", QFile::encodeName(dir.file(QStringLiteral("empty"))), {}},
+        // A shell reads an empty entry and "." as the working folder; here they are skipped.
+        {"tvviewer", "::.:" + QFile::encodeName(dir.file(QStringLiteral("empty"))), {}},
+        {"テレビ", QFile::encodeName(bin), {}},
+        {"sub/tvviewer", QFile::encodeName(bin), "own\n"},
+        {"./tvviewer", QFile::encodeName(bin), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " PATH=" + c.path.toStdString());
+        QFile::remove(marker);
+        DesktopShell started({"PATH=" + c.path}, own);
+        EXPECT_EQ(started.open(Cp932::encode(QString::fromUtf8(c.setting)).value()), !c.started.isEmpty());
+        EXPECT_EQ(waitForMarker(c.started.isEmpty() ? 300 : 5000), c.started);
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(recorder.urls.isEmpty());
+}
+
 // What the program found at start is what a started program gets: not the TZ it set for
 // itself later, not a variable it set or removed since, and no descriptor but 0, 1 and 2
 // (here one without close-on-exec, as a library may leave one open).

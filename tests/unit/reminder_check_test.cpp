@@ -14,6 +14,8 @@
 #include <optional>
 #include <ctime>
 #include <map>
+#include <set>
+#include <string>
 #include <ostream>
 #include <utility>
 
@@ -422,6 +424,65 @@ const std::vector<StartCase>& startCases() {
         {"EndOfALeapFebruary", Min10, fiveAfterMidnight(), at(2028, 2, 28, 23, 59, 0), {{SpecialList, 3}}},
     };
     return all;
+}
+
+// Summer time in New York: the clocks go from 02:00 to 03:00 on Sunday 8 March 2026 and from
+// 02:00 back to 01:00 on Sunday 1 November 2026. The advance is counted in elapsed time across
+// the change, so each programme is announced once, the advance before it starts.
+TEST(SummerTime, EachProgrammeIsAnnouncedOnceTheAdvanceBeforeItStarts) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    ::tzset();
+    const auto utc = [](int mo, int d, int h, int mi, int s = 0) {
+        return QDateTime(QDate(2026, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    // A row of the Sunday list and the minute (UTC) it was announced in.
+    const auto announced = [](int row, const QDateTime& minute) {
+        return std::to_string(row) + " at " + minute.toString(QStringLiteral("MM-dd hh:mm")).toStdString();
+    };
+    const struct {
+        const char* what;
+        int advance;
+        std::vector<Row> rows;
+        QDateTime start; // the first check of the run; then one each second
+        int minutes;     // how long the run lasts
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"started 01:59:50 EST, a programme at 03:00 EDT", 1, {weekly(Sun, 1, "AM", "3", "00", "3:00")},
+         utc(3, 8, 6, 59, 50), 10, {announced(1, utc(3, 8, 6, 59))}},
+        {"started 01:59:50 EST, a programme at 03:05 EDT", 10, {weekly(Sun, 1, "AM", "3", "05", "3:05")},
+         utc(3, 8, 6, 59, 50), 20, {announced(1, utc(3, 8, 6, 59))}},
+        {"running through the change in spring", 10,
+         {weekly(Sun, 1, "AM", "1", "55", "1:55"), weekly(Sun, 2, "AM", "3", "05", "3:05"),
+          weekly(Sun, 3, "AM", "3", "10", "3:10"), weekly(Sun, 4, "AM", "3", "20", "3:20")},
+         utc(3, 8, 6, 40), 40,
+         {announced(1, utc(3, 8, 6, 45)), announced(2, utc(3, 8, 6, 55)), announced(3, utc(3, 8, 7, 0)), announced(4, utc(3, 8, 7, 10))}},
+        // The hour from 01:00 comes twice: its programmes are announced in the first.
+        {"running through the change in autumn", 10,
+         {weekly(Sun, 1, "AM", "1", "05", "1:05"), weekly(Sun, 2, "AM", "1", "30", "1:30"),
+          weekly(Sun, 3, "AM", "1", "55", "1:55"), weekly(Sun, 4, "AM", "2", "05", "2:05"),
+          weekly(Sun, 5, "AM", "2", "15", "2:15")},
+         utc(11, 1, 4, 40), 160,
+         {announced(1, utc(11, 1, 4, 55)), announced(2, utc(11, 1, 5, 20)), announced(3, utc(11, 1, 5, 45)), announced(4, utc(11, 1, 6, 55)),
+          announced(5, utc(11, 1, 7, 5))}},
+    };
+    for (const auto& c : cases) {
+        Schedule schedule;
+        fill(schedule, c.rows);
+        ReminderCheck check;
+        std::set<std::string> found; // a row's seconds 0 and 1 count once
+        for (int s = 0; s <= c.minutes * 60; ++s) {
+            const QDateTime t = c.start.addSecs(s);
+            const QDateTime local = t.toLocalTime();
+            const QDateTime minute = t.addSecs(-t.time().second());
+            for (const Reminder::DueRow& r :
+                 check.tick(schedule, c.advance, {local.date(), local.time(), t.toSecsSinceEpoch()}))
+                found.insert(announced(r.row, minute));
+        }
+        EXPECT_EQ(std::vector(found.begin(), found.end()), c.expected) << c.what;
+    }
+    qputenv("TZ", zone);
+    ::tzset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CatchUpAtStart, ::testing::ValuesIn(startCases()),
