@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 using namespace AtomicFile;
@@ -30,15 +31,7 @@ const QByteArray journalMagic = "tivoket journal 2\n";
 // The largest journal read: a path and two contents of the largest settings file.
 constexpr qint64 MaxJournalBytes = 2 * MaxFileBytes + 64 * 1024;
 
-struct Entry {
-    QByteArray path;
-    QByteArray old;
-    QByteArray content;
-    qulonglong device = 0;
-    qulonglong inode = 0;
-};
-
-QByteArray checksum(const Entry& e) {
+QByteArray checksum(const JournalEntry& e) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(QByteArray::number(e.device) + " " + QByteArray::number(e.inode) + "\n");
     hash.addData(e.path);
@@ -47,39 +40,32 @@ QByteArray checksum(const Entry& e) {
     return hash.result().toHex();
 }
 
-QByteArray journalBytes(const Entry& e) {
-    return journalMagic + QByteArray::number(e.path.size()) + " " + QByteArray::number(e.old.size()) + " " +
-           QByteArray::number(e.content.size()) + " " + QByteArray::number(e.device) + " " +
-           QByteArray::number(e.inode) + " " + checksum(e) + "\n" + e.path + e.old + e.content;
+// A number of the header exactly as the writer writes it: decimal digits, no sign, no blank,
+// no leading zero.
+bool takeNumber(const QByteArray& field, qulonglong& out) {
+    if (field.isEmpty() || field.size() > 20 || (field.size() > 1 && field.front() == '0'))
+        return false;
+    qulonglong n = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9')
+            return false;
+        const auto digit = static_cast<qulonglong>(c - '0');
+        if (n > (std::numeric_limits<qulonglong>::max() - digit) / 10)
+            return false;
+        n = n * 10 + digit;
+    }
+    out = n;
+    return true;
 }
 
-bool parseJournal(const QByteArray& bytes, Entry& e) {
-    if (!bytes.startsWith(journalMagic))
+// A length of the header: a number of bytes that the rest of the journal still holds.
+bool takeLength(const QByteArray& field, qsizetype& left, qsizetype& length) {
+    qulonglong n = 0;
+    if (!takeNumber(field, n) || n > static_cast<qulonglong>(left))
         return false;
-    const qsizetype lineEnd = bytes.indexOf('\n', journalMagic.size());
-    if (lineEnd < 0)
-        return false;
-    const QList<QByteArray> fields = bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
-    if (fields.size() != 6)
-        return false;
-    qlonglong sizes[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        sizes[i] = fields[i].toLongLong(&ok);
-        if (!ok || sizes[i] < 0)
-            return false;
-    }
-    bool okDevice = false;
-    bool okInode = false;
-    e.device = fields[3].toULongLong(&okDevice);
-    e.inode = fields[4].toULongLong(&okInode);
-    const qsizetype body = lineEnd + 1;
-    if (!okDevice || !okInode || bytes.size() - body != sizes[0] + sizes[1] + sizes[2])
-        return false;
-    e.path = bytes.sliced(body, sizes[0]);
-    e.old = bytes.sliced(body + sizes[0], sizes[1]);
-    e.content = bytes.sliced(body + sizes[0] + sizes[1]);
-    return checksum(e) == fields[5];
+    length = static_cast<qsizetype>(n);
+    left -= length;
+    return true;
 }
 
 QString systemError(int error) {
@@ -230,6 +216,39 @@ QByteArray journalOf(const Target& target, const QByteArray& old, const QByteArr
                          static_cast<qulonglong>(target.st.st_ino)});
 }
 
+QByteArray journalBytes(const JournalEntry& e) {
+    return journalMagic + QByteArray::number(e.path.size()) + " " + QByteArray::number(e.old.size()) + " " +
+           QByteArray::number(e.content.size()) + " " + QByteArray::number(e.device) + " " +
+           QByteArray::number(e.inode) + " " + checksum(e) + "\n" + e.path + e.old + e.content;
+}
+
+bool readJournal(const QByteArray& bytes, JournalEntry& e) {
+    if (!bytes.startsWith(journalMagic))
+        return false;
+    const qsizetype lineEnd = bytes.indexOf('\n', journalMagic.size());
+    if (lineEnd < 0)
+        return false;
+    const QList<QByteArray> fields = bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
+    if (fields.size() != 6)
+        return false;
+    // Each length is taken only while the journal still holds that many bytes, so no sum
+    // of them can overflow and nothing is cut out past the end.
+    const qsizetype body = lineEnd + 1;
+    qsizetype left = bytes.size() - body;
+    qsizetype pathSize = 0;
+    qsizetype oldSize = 0;
+    qsizetype contentSize = 0;
+    if (!takeLength(fields[0], left, pathSize) || !takeLength(fields[1], left, oldSize) ||
+        !takeLength(fields[2], left, contentSize) || left != 0)
+        return false;
+    if (!takeNumber(fields[3], e.device) || !takeNumber(fields[4], e.inode))
+        return false;
+    e.path = bytes.sliced(body, pathSize);
+    e.old = bytes.sliced(body + pathSize, oldSize);
+    e.content = bytes.sliced(body + pathSize + oldSize, contentSize);
+    return checksum(e) == fields[5];
+}
+
 bool couldBeLeftBy(const QByteArray& file, const QByteArray& old, const QByteArray& now) {
     const qsizetype size = file.size();
     if (size < std::min(old.size(), now.size()) || size > std::max(old.size(), now.size()))
@@ -285,8 +304,8 @@ Recovery finishInterruptedWrite(const Target& target) {
     ::close(fd);
     if (!problem.isEmpty())
         return leftAlone(journal, problem);
-    Entry entry;
-    if (!parseJournal(bytes, entry))
+    JournalEntry entry;
+    if (!readJournal(bytes, entry))
         return leftAlone(journal, QStringLiteral("the journal is damaged"));
     bytes.clear();
     if (entry.path != target.path)

@@ -54,6 +54,18 @@ QByteArray journalPath(const QByteArray& target);
 // The journal that a write in place of now over old, in the file target, leaves.
 QByteArray journalOf(const Target& target, const QByteArray& old, const QByteArray& now);
 
+// What a journal holds: the file's path and identity, its content before and after the write.
+struct JournalEntry {
+    QByteArray path;
+    QByteArray old;
+    QByteArray content;
+    qulonglong device = 0;
+    qulonglong inode = 0;
+};
+QByteArray journalBytes(const JournalEntry& entry);
+// Reads a journal's bytes, whatever they are; false for anything but a whole, undamaged journal.
+bool readJournal(const QByteArray& bytes, JournalEntry& entry);
+
 // Whether file is what a write of now over old, cut anywhere, can leave: each byte is the old
 // or the new one at its place, and the length lies between the two.
 bool couldBeLeftBy(const QByteArray& file, const QByteArray& old, const QByteArray& now);

@@ -371,6 +371,61 @@ TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
     }
 }
 
+// A damaged journal is left as it is and named, and the start goes on: no number of its
+// header is taken before it is checked against the journal's real size.
+TEST(InterruptedSaveJournal, ADamagedJournalIsLeftAloneAndNamed) {
+    const QByteArray next = "[A]\r\nk=new\r\n";
+    const CutSave cut(original, next);
+    const qsizetype headerEnd = cut.bytes.indexOf('\n', cut.bytes.indexOf('\n') + 1);
+    const QByteArray magic = cut.bytes.left(cut.bytes.indexOf('\n') + 1);
+    const QList<QByteArray> header = cut.bytes.sliced(magic.size(), headerEnd - magic.size()).split(' ');
+    const QByteArray body = cut.bytes.sliced(headerEnd + 1);
+    const auto withHeader = [&](const QByteArray& line, const QByteArray& rest) { return magic + line + "\n" + rest; };
+    const QByteArray tail = header[3] + " " + header[4] + " " + header[5];
+    const QByteArray max = "9223372036854775807";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"lengths that wrap around", withHeader(max + " " + max + " 5 1 1 00", "abc")},
+        {"lengths that wrap to the body's size", withHeader(max + " " + max + " 5 " + tail, body.left(3))},
+        {"one length far past the end", withHeader(header[0] + " " + max + " 0 " + tail, body)},
+        {"a negative length", withHeader("-1 " + header[1] + " " + header[2] + " " + tail, body)},
+        {"lengths one short of the body",
+         withHeader(header[0] + " " + header[1] + " " + QByteArray::number(header[2].toLongLong() - 1) + " " + tail,
+                    body)},
+        {"a length that is no number", withHeader("x " + header[1] + " " + header[2] + " " + tail, body)},
+        {"a length with a sign", withHeader("+" + header[0] + " " + header[1] + " " + header[2] + " " + tail, body)},
+        {"a device with bytes behind it",
+         withHeader(header[0] + " " + header[1] + " " + header[2] + " " + header[3] + QByteArray(3, '\0') + " " +
+                        header[4] + " " + header[5],
+                    body)},
+        {"too few fields", withHeader(header[0] + " " + header[1], body)},
+        {"no end of the header", magic + header[0]},
+        {"another checksum", withHeader(header[0] + " " + header[1] + " " + header[2] + " " + header[3] + " " +
+                                            header[4] + " " + QByteArray(64, '0'),
+                                        body)},
+        {"cut in its body", cut.bytes.chopped(3)},
+        {"only the first line", magic},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir::writeBytes(cut.journal, c.bytes);
+        const SettingsFile::InterruptedSave result = SettingsFile(cut.path).finishInterruptedSave();
+        EXPECT_EQ(TempDir::readBytes(cut.path), original);
+        EXPECT_EQ(TempDir::readBytes(cut.journal), c.bytes);
+        EXPECT_TRUE(result.rescueCopy.isEmpty());
+        ASSERT_EQ(result.problems.size(), 1);
+        EXPECT_TRUE(result.problems.front().contains(cut.journal)) << result.problems.front().toStdString();
+    }
+    // The same journal undamaged is finished.
+    TempDir::writeBytes(cut.journal, cut.bytes);
+    EXPECT_TRUE(SettingsFile(cut.path).finishInterruptedSave().problems.isEmpty());
+    EXPECT_EQ(TempDir::readBytes(cut.path), next);
+}
+
 // Where the state folder is not private, a write in place does not begin: no journal goes
 // there, the save fails and the file keeps its content.
 TEST(InterruptedSaveJournal, AWriteInPlaceNeedsAPrivateStateFolder) {
