@@ -46,29 +46,6 @@ struct stat statusOf(const QString& path) {
     return st;
 }
 
-// XDG_STATE_HOME pointed at a folder of the test for as long as it lives.
-class StateHome {
-public:
-    explicit StateHome(const QString& folder)
-        : m_folder(folder), m_old(qgetenv("XDG_STATE_HOME")),
-          m_had(qEnvironmentVariableIsSet("XDG_STATE_HOME")) {
-        QDir().mkpath(folder);
-        qputenv("XDG_STATE_HOME", native(folder));
-    }
-    ~StateHome() {
-        if (m_had)
-            qputenv("XDG_STATE_HOME", m_old);
-        else
-            qunsetenv("XDG_STATE_HOME");
-    }
-    QString journalFolder() const { return m_folder + QStringLiteral("/tivoket"); }
-
-private:
-    QString m_folder;
-    QByteArray m_old;
-    bool m_had;
-};
-
 // Sets or clears the immutable attribute of a folder: no entry may then be made or removed in
 // it, even by root, while the files in it may still be written.
 bool setImmutable(const QString& folder, bool on) {
