@@ -119,10 +119,15 @@ int createTemporary(const QByteArray& folder, const QByteArray& base, mode_t mod
     return -1;
 }
 
-// Writes content over the start of the open file and cuts it to that length, then syncs.
+// Writes content over the start of the open file in steps of InPlaceStep and cuts it to that
+// length, then syncs.
 bool overwrite(int fd, const QByteArray& content) {
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !writeFully(fd, content))
-        return false;
+    for (qsizetype at = 0; at < content.size(); at += InPlaceStep) {
+        if (::lseek(fd, static_cast<off_t>(at), SEEK_SET) != at ||
+            !writeFully(fd, QByteArray::fromRawData(content.constData() + at,
+                                                    std::min(InPlaceStep, content.size() - at))))
+            return false;
+    }
     return ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
 }
 

@@ -24,7 +24,13 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& base);
 // Creates a new temporary file for base in folder; fd < 0 and errno set when the folder refuses.
 int createTemporary(const QByteArray& folder, const QByteArray& base, mode_t mode, QByteArray& temp);
 
-// Writes content over the start of the open file and cuts it to that length, then syncs.
+// A write in place goes in steps of this many bytes, each at an offset that is a multiple of it:
+// a step lies within one page, which a kill does not cut, so a cut write leaves the file as it
+// was after one of its steps (what the journal's check relies on).
+constexpr qsizetype InPlaceStep = 4096;
+
+// Writes content over the start of the open file in steps of InPlaceStep and cuts it to that
+// length, then syncs.
 bool overwrite(int fd, const QByteArray& content);
 
 // Opens the file for a write in place: the very file that was looked up, never a link.

@@ -15,71 +15,64 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 using namespace AtomicFile;
 
 namespace {
 
-// The journal: a header line with the lengths, the file's identity and a checksum, then the
-// file's path, its old content and its new content. It is written under a temporary name and
+// The journal: a header line with the lengths, the file's identity, the write's step, the
+// file's change time before the write and a checksum, then the file's path, its old content and
+// its new content. It is written under a temporary name and
 // renamed, so a journal that exists is complete; the checksum finds damage, not forgery (the
 // folder's and the file's owners keep others out).
-const QByteArray journalMagic = "tivoket journal 2\n";
+const QByteArray journalMagic = "tivoket journal 3\n";
 
 // The largest journal read: a path and two contents of the largest settings file.
 constexpr qint64 MaxJournalBytes = 2 * MaxFileBytes + 64 * 1024;
 
-struct Entry {
-    QByteArray path;
-    QByteArray old;
-    QByteArray content;
-    qulonglong device = 0;
-    qulonglong inode = 0;
-};
+// The numbers of the header after the lengths, as written.
+QByteArray numbersOf(const JournalEntry& e) {
+    return QByteArray::number(e.device) + " " + QByteArray::number(e.inode) + " " + QByteArray::number(e.step) +
+           " " + QByteArray::number(e.changedSeconds) + " " + QByteArray::number(e.changedNanoseconds);
+}
 
-QByteArray checksum(const Entry& e) {
+QByteArray checksum(const JournalEntry& e) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArray::number(e.device) + " " + QByteArray::number(e.inode) + "\n");
+    hash.addData(numbersOf(e) + "\n");
     hash.addData(e.path);
     hash.addData(e.old);
     hash.addData(e.content);
     return hash.result().toHex();
 }
 
-QByteArray journalBytes(const Entry& e) {
-    return journalMagic + QByteArray::number(e.path.size()) + " " + QByteArray::number(e.old.size()) + " " +
-           QByteArray::number(e.content.size()) + " " + QByteArray::number(e.device) + " " +
-           QByteArray::number(e.inode) + " " + checksum(e) + "\n" + e.path + e.old + e.content;
+// A number of the header exactly as the writer writes it: decimal digits, no sign, no blank,
+// no leading zero.
+bool takeNumber(const QByteArray& field, qulonglong& out) {
+    if (field.isEmpty() || field.size() > 20 || (field.size() > 1 && field.front() == '0'))
+        return false;
+    qulonglong n = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9')
+            return false;
+        const auto digit = static_cast<qulonglong>(c - '0');
+        if (n > (std::numeric_limits<qulonglong>::max() - digit) / 10)
+            return false;
+        n = n * 10 + digit;
+    }
+    out = n;
+    return true;
 }
 
-bool parseJournal(const QByteArray& bytes, Entry& e) {
-    if (!bytes.startsWith(journalMagic))
+// A length of the header: a number of bytes that the rest of the journal still holds.
+bool takeLength(const QByteArray& field, qsizetype& left, qsizetype& length) {
+    qulonglong n = 0;
+    if (!takeNumber(field, n) || n > static_cast<qulonglong>(left))
         return false;
-    const qsizetype lineEnd = bytes.indexOf('\n', journalMagic.size());
-    if (lineEnd < 0)
-        return false;
-    const QList<QByteArray> fields = bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
-    if (fields.size() != 6)
-        return false;
-    qlonglong sizes[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        sizes[i] = fields[i].toLongLong(&ok);
-        if (!ok || sizes[i] < 0)
-            return false;
-    }
-    bool okDevice = false;
-    bool okInode = false;
-    e.device = fields[3].toULongLong(&okDevice);
-    e.inode = fields[4].toULongLong(&okInode);
-    const qsizetype body = lineEnd + 1;
-    if (!okDevice || !okInode || bytes.size() - body != sizes[0] + sizes[1] + sizes[2])
-        return false;
-    e.path = bytes.sliced(body, sizes[0]);
-    e.old = bytes.sliced(body + sizes[0], sizes[1]);
-    e.content = bytes.sliced(body + sizes[0] + sizes[1]);
-    return checksum(e) == fields[5];
+    length = static_cast<qsizetype>(n);
+    left -= length;
+    return true;
 }
 
 QString systemError(int error) {
@@ -209,7 +202,9 @@ bool replaceInPlace(const Target& target, const QByteArray& content, const QByte
     const int fd = openInPlace(target.path, &target.st);
     if (fd < 0)
         return false;
-    if (!writeJournal(journal, journalOf(target, oldContent, content))) {
+    // The journal holds the file's change time as the write finds it.
+    Target found = target;
+    if (::fstat(fd, &found.st) != 0 || !writeJournal(journal, journalOf(found, oldContent, content))) {
         ::close(fd);
         return false;
     }
@@ -227,20 +222,70 @@ bool replaceInPlace(const Target& target, const QByteArray& content, const QByte
 
 QByteArray journalOf(const Target& target, const QByteArray& old, const QByteArray& now) {
     return journalBytes({target.path, old, now, static_cast<qulonglong>(target.st.st_dev),
-                         static_cast<qulonglong>(target.st.st_ino)});
+                         static_cast<qulonglong>(target.st.st_ino), static_cast<qulonglong>(InPlaceStep),
+                         static_cast<qulonglong>(target.st.st_ctim.tv_sec),
+                         static_cast<qulonglong>(target.st.st_ctim.tv_nsec)});
 }
 
-bool couldBeLeftBy(const QByteArray& file, const QByteArray& old, const QByteArray& now) {
-    const qsizetype size = file.size();
-    if (size < std::min(old.size(), now.size()) || size > std::max(old.size(), now.size()))
+QByteArray journalBytes(const JournalEntry& e) {
+    return journalMagic + QByteArray::number(e.path.size()) + " " + QByteArray::number(e.old.size()) + " " +
+           QByteArray::number(e.content.size()) + " " + numbersOf(e) + " " + checksum(e) + "\n" + e.path + e.old +
+           e.content;
+}
+
+bool readJournal(const QByteArray& bytes, JournalEntry& e) {
+    if (!bytes.startsWith(journalMagic))
         return false;
-    for (qsizetype i = 0; i < size; ++i) {
-        const bool isNew = i < now.size() && file[i] == now[i];
-        const bool isOld = i < old.size() && file[i] == old[i];
-        if (!isNew && !isOld)
-            return false;
-    }
-    return true;
+    const qsizetype lineEnd = bytes.indexOf('\n', journalMagic.size());
+    if (lineEnd < 0)
+        return false;
+    const QList<QByteArray> fields = bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
+    if (fields.size() != 9)
+        return false;
+    // Each length is taken only while the journal still holds that many bytes, so no sum
+    // of them can overflow and nothing is cut out past the end.
+    const qsizetype body = lineEnd + 1;
+    qsizetype left = bytes.size() - body;
+    qsizetype pathSize = 0;
+    qsizetype oldSize = 0;
+    qsizetype contentSize = 0;
+    if (!takeLength(fields[0], left, pathSize) || !takeLength(fields[1], left, oldSize) ||
+        !takeLength(fields[2], left, contentSize) || left != 0)
+        return false;
+    if (!takeNumber(fields[3], e.device) || !takeNumber(fields[4], e.inode) || !takeNumber(fields[5], e.step) ||
+        !takeNumber(fields[6], e.changedSeconds) || !takeNumber(fields[7], e.changedNanoseconds) || e.step == 0 ||
+        e.step > static_cast<qulonglong>(MaxJournalBytes))
+        return false;
+    e.path = bytes.sliced(body, pathSize);
+    e.old = bytes.sliced(body + pathSize, oldSize);
+    e.content = bytes.sliced(body + pathSize + oldSize, contentSize);
+    return checksum(e) == fields[8];
+}
+
+CutWrite cutWriteState(const QByteArray& file, const QByteArray& old, const QByteArray& now, qsizetype step) {
+    if (file == now)
+        return CutWrite::Done;
+    // After the step that ends at k the file is now[0, k) followed by old[k, end): k is a
+    // multiple of step below now's length, or that length itself.
+    const qsizetype size = file.size();
+    qsizetype fromNew = 0; // how far the file is the new content
+    while (fromNew < size && fromNew < now.size() && file[fromNew] == now[fromNew])
+        ++fromNew;
+    if (size > old.size()) // only the new content, up to the end of a step
+        return size < now.size() && size % step == 0 && fromNew == size ? CutWrite::Cut : CutWrite::Other;
+    if (size < old.size())
+        return CutWrite::Other;
+    qsizetype fromOld = size; // from where on the file is the old content
+    while (fromOld > 0 && file[fromOld - 1] == old[fromOld - 1])
+        --fromOld;
+    // The first step's end at or after fromOld (the first step at all when the file is the old
+    // content: the same bytes may be what a step wrote), or the end of the new content.
+    const qsizetype firstEnd = (std::max<qsizetype>(fromOld, 1) + step - 1) / step * step;
+    const qsizetype reach = std::min(fromNew, size);
+    if ((firstEnd < now.size() && firstEnd <= reach) ||
+        (!now.isEmpty() && fromOld <= now.size() && now.size() <= reach))
+        return CutWrite::Cut;
+    return fromOld == 0 ? CutWrite::Untouched : CutWrite::Other;
 }
 
 Recovery finishInterruptedWrite(const Target& target) {
@@ -285,8 +330,8 @@ Recovery finishInterruptedWrite(const Target& target) {
     ::close(fd);
     if (!problem.isEmpty())
         return leftAlone(journal, problem);
-    Entry entry;
-    if (!parseJournal(bytes, entry))
+    JournalEntry entry;
+    if (!readJournal(bytes, entry))
         return leftAlone(journal, QStringLiteral("the journal is damaged"));
     bytes.clear();
     if (entry.path != target.path)
@@ -311,11 +356,18 @@ Recovery finishInterruptedWrite(const Target& target) {
         removeOwnJournal(journal);
         return {Recovery::Outcome::Finished, journal, {}, {}};
     }
-    if (!couldBeLeftBy(now, entry.old, entry.content))
+    const CutWrite state = cutWriteState(now, entry.old, entry.content, static_cast<qsizetype>(entry.step));
+    if (state == CutWrite::Other)
         return stale(QStringLiteral("the settings file was changed"));
     // The same rule as every save: a file without a write bit is not written, not even by root.
     if (!mayWrite(target))
         return leftAlone(journal, QStringLiteral("the settings file may not be written"));
+    // The old content is proof of a write cut before its first step only while nothing has
+    // changed the file since the write looked at it.
+    if (state == CutWrite::Untouched &&
+        (static_cast<qulonglong>(target.st.st_ctim.tv_sec) != entry.changedSeconds ||
+         static_cast<qulonglong>(target.st.st_ctim.tv_nsec) != entry.changedNanoseconds))
+        return stale(QStringLiteral("the settings file was put back to its old content"));
     const int file = openInPlace(target.path, &target.st);
     if (file < 0)
         return leftAlone(journal, systemError(errno));

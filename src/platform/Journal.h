@@ -40,8 +40,8 @@ struct Recovery {
 
 // At start, before anything reads the file: temporary files left by killed saves are removed,
 // and a journal left by a write in place that did not finish is put into the file when the
-// file is still as that write left it (its old content, or a mix of old and new bytes that
-// only that write can leave) and may be written. Else see Recovery.
+// file is still as that write left it (as after one of its steps, or its old content with the
+// change time the write found) and may be written. Else see Recovery.
 Recovery finishInterruptedWrite(const Target& target);
 
 // Removes a stale journal once its content is kept elsewhere.
@@ -51,11 +51,31 @@ void discardJournal(const Recovery& recovery);
 // after the file's path). Empty when the process has no state folder.
 QByteArray journalPath(const QByteArray& target);
 
-// The journal that a write in place of now over old, in the file target, leaves.
+// The journal that a write in place of now over old, in the file target (its status as the write
+// finds it), leaves.
 QByteArray journalOf(const Target& target, const QByteArray& old, const QByteArray& now);
 
-// Whether file is what a write of now over old, cut anywhere, can leave: each byte is the old
-// or the new one at its place, and the length lies between the two.
-bool couldBeLeftBy(const QByteArray& file, const QByteArray& old, const QByteArray& now);
+// What a journal holds: the file's path and identity, its change time as the write found it,
+// the step the write goes in, and its content before and after the write.
+struct JournalEntry {
+    QByteArray path;
+    QByteArray old;
+    QByteArray content;
+    qulonglong device = 0;
+    qulonglong inode = 0;
+    qulonglong step = 0;
+    qulonglong changedSeconds = 0;
+    qulonglong changedNanoseconds = 0;
+};
+QByteArray journalBytes(const JournalEntry& entry);
+// Reads a journal's bytes, whatever they are; false for anything but a whole, undamaged journal.
+bool readJournal(const QByteArray& bytes, JournalEntry& entry);
+
+// What file is of a write in place of now over old in steps of step bytes (overwrite): Done,
+// now itself; Cut, as the write left it after one of its steps (the new content up to a step's
+// end, the old after it, or the new content before the cut to its length); Untouched, the old
+// content and none of those; Other, anything else (a hand edit, a file shortened by hand).
+enum class CutWrite { Done, Cut, Untouched, Other };
+CutWrite cutWriteState(const QByteArray& file, const QByteArray& old, const QByteArray& now, qsizetype step);
 
 } // namespace AtomicFile

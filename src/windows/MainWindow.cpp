@@ -86,7 +86,7 @@ QIcon TForm1::programIcon() {
 
 TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool), m_forms(forms),
-      m_services(services),
+      m_services(services), m_store(services.settings),
       m_announcer(std::make_unique<Announcer>(m_schedule, services.settings, services.clock, services.wake)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tivoket Ver" TIVOKET_SHORT_VERSION));
@@ -249,7 +249,7 @@ void TForm1::FormCreate() {
     const bool startUp = settings.readBool("OPTION", "StartUp", false);
     // A file that is there but refused (a FIFO, a device, far too large) leaves the lists
     // empty; saves refuse to write over it, and the user is told once.
-    if (!loadSchedule(settings, m_schedule))
+    if (!m_store.load(m_schedule))
         m_loadError = SettingsFile::readErrorMessage(settings.path());
     for (ListNo n = FirstList; n <= LastList; ++n)
         m_schedule.list(n).writeHeader();
@@ -328,7 +328,16 @@ void TForm1::selectTodaysTab() {
 
 void TForm1::SaveIniFile() {
     m_fileCurrent = false;
-    saveSchedule(m_services.settings, pos(), m_schedule);
+    const bool hadCopy = !m_store.rescueCopy().isEmpty();
+    if (m_store.save(pos(), m_schedule, m_services.clock.now()) == ScheduleStore::Saved::ToRescueCopy && !hadCopy) {
+        // Said once: the later saves of the run replace the same copy.
+        const QString message = ScheduleStore::rescueMessage(m_services.settings.path(), m_store.rescueCopy());
+        std::fprintf(stderr, "tivoket: %s\n", message.toLocal8Bit().constData());
+        QTimer::singleShot(0, this, [this, message] {
+            if (!m_ended)
+                m_services.dialogs.information(this, message);
+        });
+    }
     m_fileCurrent = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Services.h"
 #include "schedule/ScheduleList.h"
+#include "schedule/ScheduleStore.h"
 #include "windows/Forms.h"
 
 #include <QIcon>
@@ -125,6 +126,7 @@ private:
     Forms& m_forms;
     Services& m_services;
     Schedule m_schedule;
+    ScheduleStore m_store; // its loads and whole saves, which never write over rows never read
     std::unique_ptr<Announcer> m_announcer; // remembers the last check, for checks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;

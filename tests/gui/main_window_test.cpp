@@ -1,8 +1,10 @@
 // The main window: loading at creation, today's tab, the clock line, the exit question,
 // the saves at the end, and the window's life with and without a notification area.
+#include "FileChecks.h"
 #include "TestText.h"
 #include "WindowTest.h"
 
+#include "schedule/ScheduleStore.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/HelpKey.h"
 #include "widgets/StringGrid.h"
@@ -14,6 +16,7 @@
 #include "windows/SnoozeDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -301,6 +304,47 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndNeverWrittenOve
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(fs.iniPath).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The file was refused at start (something else briefly in its place) and is given back: the
+// run's saves never write its empty lists over the rows it never read. Untouched lists take the
+// file's rows; lists the user filled go to a rescue copy, which the user is told of once.
+TEST_F(MainWindowTest, AfterARefusedLoadNoSaveWritesEmptyListsOverTheFile) {
+    const StateHome state(fs.dir.file(QStringLiteral("state")));
+    const QByteArray rows = "[SUN]\r\n1-ti=News\r\n";
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "a row filled" : "the lists untouched");
+        fs.dialogs.boxes.clear();
+        ASSERT_TRUE(fs.refuseWrites());
+        TForm1& w = make();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fs.dialogs.texts(), QStringList{SettingsFile::readErrorMessage(fs.iniPath)});
+        ASSERT_TRUE(fs.allowWrites());
+        fs.writeIni(rows);
+        if (filled) {
+            w.schedule().list(2).setCell(5, 3, "Late show");
+            w.SaveIniFile(); // as after a row edit
+            QCoreApplication::processEvents();
+            const QStringList copies = QDir(state.journalFolder()).entryList(QDir::Files);
+            ASSERT_EQ(copies.size(), 1);
+            const QString copy = state.journalFolder() + QStringLiteral("/") + copies[0];
+            EXPECT_EQ(fs.dialogs.boxes.back().text, ScheduleStore::rescueMessage(fs.iniPath, copy));
+            EXPECT_EQ(SettingsFile(copy).readString("MON", "5-ti"), QByteArray("Late show"));
+        }
+        const std::size_t boxes = fs.dialogs.boxes.size();
+        QSignalSpy ended(&w, &TForm1::ended);
+        fs.dialogs.answers = {Dialogs::Yes};
+        w.BitBtn3Click();
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_EQ(fs.dialogs.boxes.size(), boxes + 1) << "only the exit question";
+        if (filled) {
+            EXPECT_EQ(fs.readIni(), rows);
+            EXPECT_EQ(QDir(state.journalFolder()).entryList(QDir::Files).size(), 1);
+        } else {
+            EXPECT_EQ(w.schedule().list(1).cell(1, 3), QByteArray("News"));
+            EXPECT_EQ(SettingsFile(fs.iniPath).readString("SUN", "1-ti"), QByteArray("News"));
+        }
+    }
 }
 
 TEST_F(MainWindowTest, SaveRequestSavesAndRunsOn) {

@@ -1,7 +1,9 @@
-// Small helpers of the file tests: a folder's entries, and a lowered file-size limit.
+// Small helpers of the file tests: a folder's entries, a lowered file-size limit, the state
+// folder pointed at a test's own.
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -39,4 +41,28 @@ public:
 private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// XDG_STATE_HOME pointed at a folder of the test for as long as it lives.
+class StateHome {
+public:
+    explicit StateHome(const QString& folder)
+        : m_folder(folder), m_old(qgetenv("XDG_STATE_HOME")), m_had(qEnvironmentVariableIsSet("XDG_STATE_HOME")) {
+        QDir().mkpath(folder);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(folder));
+    }
+    ~StateHome() {
+        if (m_had)
+            qputenv("XDG_STATE_HOME", m_old);
+        else
+            qunsetenv("XDG_STATE_HOME");
+    }
+    StateHome(const StateHome&) = delete;
+    StateHome& operator=(const StateHome&) = delete;
+    QString journalFolder() const { return m_folder + QStringLiteral("/tivoket"); }
+
+private:
+    QString m_folder;
+    QByteArray m_old;
+    bool m_had;
 };

@@ -1,6 +1,7 @@
 // The settings file on disk where folders and links are not simple: a folder that refuses the
 // temporary file (the write in place and its journal), links of other users, leftovers of
 // killed saves, and the user's state folder.
+#include "platform/DurableWrite.h"
 #include "platform/Journal.h"
 #include "platform/ProfileFile.h"
 #include "schedule/ScheduleStore.h"
@@ -44,29 +45,6 @@ struct stat statusOf(const QString& path) {
     EXPECT_EQ(::lstat(native(path).constData(), &st), 0) << path.toStdString();
     return st;
 }
-
-// XDG_STATE_HOME pointed at a folder of the test for as long as it lives.
-class StateHome {
-public:
-    explicit StateHome(const QString& folder)
-        : m_folder(folder), m_old(qgetenv("XDG_STATE_HOME")),
-          m_had(qEnvironmentVariableIsSet("XDG_STATE_HOME")) {
-        QDir().mkpath(folder);
-        qputenv("XDG_STATE_HOME", native(folder));
-    }
-    ~StateHome() {
-        if (m_had)
-            qputenv("XDG_STATE_HOME", m_old);
-        else
-            qunsetenv("XDG_STATE_HOME");
-    }
-    QString journalFolder() const { return m_folder + QStringLiteral("/tivoket"); }
-
-private:
-    QString m_folder;
-    QByteArray m_old;
-    bool m_had;
-};
 
 // Sets or clears the immutable attribute of a folder: no entry may then be made or removed in
 // it, even by root, while the files in it may still be written.
@@ -309,11 +287,27 @@ TEST(InterruptedSaveJournal, OnlyAJournalThatCanBeNobodyElsesIsApplied) {
     }
 }
 
+// Writes over the file with write until its change time has moved on from before: a change by
+// hand comes later than the save that was cut, even where the clock's ticks are coarse.
+void changeLater(const QString& path, const struct stat& before, const std::function<void()>& write) {
+    for (int i = 0; i < 100000; ++i) {
+        write();
+        const struct stat now = statusOf(path);
+        if (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            return;
+    }
+    ADD_FAILURE() << "the file's change time does not move";
+}
+
 // A journal is applied only to its file as the cut write left it; a file changed since stays
-// as it is, and the journal's content goes to a rescue copy that the user is told of.
+// as it is, and the journal's content goes to a rescue copy that the user is told of. The
+// contents span several steps of the write, the new one longer than the old.
 TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
-    const QByteArray next = "; by hand\r\n[A]\r\nk=the cut save\r\n";
-    const QByteArray handEdit = "; by hand\r\n[A]\r\nk=edited later\r\n";
+    const auto text = [](char c, qsizetype n) { return "[A]\r\nk=" + QByteArray(n, c) + "\r\n"; };
+    const QByteArray old = text('o', 2 * AtomicFile::InPlaceStep + 500);
+    const QByteArray next = text('n', 3 * AtomicFile::InPlaceStep + 200);
+    const QByteArray handEdit = text('h', 100);
+    const QByteArray afterOneStep = next.left(AtomicFile::InPlaceStep) + old.mid(AtomicFile::InPlaceStep);
     enum Outcome { Applied, SetAside, LeftAlone };
     struct Case {
         const char* name;
@@ -323,30 +317,45 @@ TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
     };
     const Case cases[] = {
         {"not written yet", [](const QString&) {}, next, Applied},
-        {"cut in the middle", [&](const QString& p) { writeOver(p, next.left(14) + original.mid(14)); }, next,
-         Applied},
+        {"cut after its first step", [&](const QString& p) { writeOver(p, afterOneStep); }, next, Applied},
+        {"cut after a step past the old content's end",
+         [&](const QString& p) { writeOver(p, next.left(3 * AtomicFile::InPlaceStep)); }, next, Applied},
         {"written, the journal not yet removed", [&](const QString& p) { writeOver(p, next); }, next, Applied},
+        {"cut inside a step, which the write never leaves",
+         [&](const QString& p) { writeOver(p, next.left(100) + old.mid(100)); }, next.left(100) + old.mid(100),
+         SetAside},
+        {"shortened by hand after the cut save",
+         [&](const QString& p) { writeOver(p, next.left(old.size() + 112)); }, next.left(old.size() + 112), SetAside},
+        {"put back to its old content by hand",
+         [&](const QString& p) {
+             const struct stat before = statusOf(p);
+             changeLater(p, before, [&] {
+                 writeOver(p, afterOneStep);
+                 writeOver(p, old);
+             });
+         },
+         old, SetAside},
         {"edited by hand in place", [&](const QString& p) { writeOver(p, handEdit); }, handEdit, SetAside},
         {"cut, then edited by hand",
          [&](const QString& p) {
-             writeOver(p, next.left(14) + original.mid(14));
+             writeOver(p, afterOneStep);
              writeOver(p, handEdit);
          },
          handEdit, SetAside},
         {"replaced by a file of the old text",
-         [](const QString& p) {
+         [&](const QString& p) {
              const QString other = p + QStringLiteral(".new");
-             TempDir::writeBytes(other, original);
+             TempDir::writeBytes(other, old);
              ASSERT_EQ(::rename(native(other).constData(), native(p).constData()), 0);
          },
-         original, SetAside},
+         old, SetAside},
         {"removed", [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, std::nullopt, SetAside},
         {"made read-only (even root leaves it)",
-         [](const QString& p) { ASSERT_EQ(::chmod(native(p).constData(), 0444), 0); }, original, LeftAlone},
+         [](const QString& p) { ASSERT_EQ(::chmod(native(p).constData(), 0444), 0); }, old, LeftAlone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CutSave cut(original, next);
+        const CutSave cut(old, next);
         cut.plant();
         c.since(cut.path);
         if (HasFatalFailure())
@@ -369,6 +378,63 @@ TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
             EXPECT_EQ(result.problems.size(), c.outcome == LeftAlone ? 1 : 0);
         }
     }
+}
+
+// A damaged journal is left as it is and named, and the start goes on: no number of its
+// header is taken before it is checked against the journal's real size.
+TEST(InterruptedSaveJournal, ADamagedJournalIsLeftAloneAndNamed) {
+    const QByteArray next = "[A]\r\nk=new\r\n";
+    const CutSave cut(original, next);
+    const qsizetype headerEnd = cut.bytes.indexOf('\n', cut.bytes.indexOf('\n') + 1);
+    const QByteArray magic = cut.bytes.left(cut.bytes.indexOf('\n') + 1);
+    const QList<QByteArray> header = cut.bytes.sliced(magic.size(), headerEnd - magic.size()).split(' ');
+    const QByteArray body = cut.bytes.sliced(headerEnd + 1);
+    const auto withHeader = [&](const QByteArray& line, const QByteArray& rest) { return magic + line + "\n" + rest; };
+    const QByteArray tail = header.mid(3).join(' ');
+    const QByteArray max = "9223372036854775807";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"lengths that wrap around", withHeader(max + " " + max + " 5 1 1 00", "abc")},
+        {"lengths that wrap to the body's size", withHeader(max + " " + max + " 5 " + tail, body.left(3))},
+        {"one length far past the end", withHeader(header[0] + " " + max + " 0 " + tail, body)},
+        {"a negative length", withHeader("-1 " + header[1] + " " + header[2] + " " + tail, body)},
+        {"lengths one short of the body",
+         withHeader(header[0] + " " + header[1] + " " + QByteArray::number(header[2].toLongLong() - 1) + " " + tail,
+                    body)},
+        {"a length that is no number", withHeader("x " + header[1] + " " + header[2] + " " + tail, body)},
+        {"a length with a sign", withHeader("+" + header[0] + " " + header[1] + " " + header[2] + " " + tail, body)},
+        {"a device with bytes behind it",
+         withHeader(header.mid(0, 4).join(' ') + QByteArray(3, '\0') + " " + header.mid(4).join(' '), body)},
+        {"too few fields", withHeader(header[0] + " " + header[1], body)},
+        {"no end of the header", magic + header[0]},
+        {"another checksum", withHeader(header.mid(0, 8).join(' ') + " " + QByteArray(64, '0'), body)},
+        {"a step of nothing, its checksum right", [&] {
+             AtomicFile::JournalEntry entry;
+             EXPECT_TRUE(AtomicFile::readJournal(cut.bytes, entry));
+             entry.step = 0;
+             return AtomicFile::journalBytes(entry);
+         }()},
+        {"cut in its body", cut.bytes.chopped(3)},
+        {"only the first line", magic},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir::writeBytes(cut.journal, c.bytes);
+        const SettingsFile::InterruptedSave result = SettingsFile(cut.path).finishInterruptedSave();
+        EXPECT_EQ(TempDir::readBytes(cut.path), original);
+        EXPECT_EQ(TempDir::readBytes(cut.journal), c.bytes);
+        EXPECT_TRUE(result.rescueCopy.isEmpty());
+        ASSERT_EQ(result.problems.size(), 1);
+        EXPECT_TRUE(result.problems.front().contains(cut.journal)) << result.problems.front().toStdString();
+    }
+    // The same journal undamaged is finished.
+    TempDir::writeBytes(cut.journal, cut.bytes);
+    EXPECT_TRUE(SettingsFile(cut.path).finishInterruptedSave().problems.isEmpty());
+    EXPECT_EQ(TempDir::readBytes(cut.path), next);
 }
 
 // Where the state folder is not private, a write in place does not begin: no journal goes
@@ -397,17 +463,39 @@ TEST(InterruptedSaveJournal, AWriteInPlaceNeedsAPrivateStateFolder) {
     }
 }
 
-TEST(InterruptedSaveJournal, AFileIsAsACutWriteLeftItOnlyWhenEachByteIsTheOldOrTheNewOne) {
-    const QByteArray old = "abcdef";
-    const QByteArray now = "ABC";
-    EXPECT_TRUE(AtomicFile::couldBeLeftBy("abcdef", old, now));
-    EXPECT_TRUE(AtomicFile::couldBeLeftBy("ABcdef", old, now));
-    EXPECT_TRUE(AtomicFile::couldBeLeftBy("ABCdef", old, now));
-    EXPECT_TRUE(AtomicFile::couldBeLeftBy("ABC", old, now));
-    EXPECT_TRUE(AtomicFile::couldBeLeftBy("aBcdef", old, now)); // the old content put back, cut
-    EXPECT_FALSE(AtomicFile::couldBeLeftBy("ABCxef", old, now));
-    EXPECT_FALSE(AtomicFile::couldBeLeftBy("AB", old, now));      // shorter than either
-    EXPECT_FALSE(AtomicFile::couldBeLeftBy("abcdefg", old, now)); // longer than either
+TEST(InterruptedSaveJournal, AFileIsAsACutWriteLeftItOnlyAfterOneOfTheWritesSteps) {
+    using AtomicFile::CutWrite;
+    // Steps of 2 bytes: "ABCDE" over "abcdefg" leaves "abcdefg", "ABcdefg", "ABCDefg",
+    // "ABCDEfg", then "ABCDE"; "ABCDEFG" over "abc" leaves "abc", "ABc", "ABCD", "ABCDEF".
+    struct Case {
+        const char* file;
+        const char* old;
+        const char* now;
+        CutWrite state;
+    };
+    const Case cases[] = {
+        {"abcdefg", "abcdefg", "ABCDE", CutWrite::Untouched},
+        {"ABcdefg", "abcdefg", "ABCDE", CutWrite::Cut},
+        {"ABCDefg", "abcdefg", "ABCDE", CutWrite::Cut},
+        {"ABCDEfg", "abcdefg", "ABCDE", CutWrite::Cut}, // every step done, the cut to length not
+        {"ABCDE", "abcdefg", "ABCDE", CutWrite::Done},
+        {"ABCdefg", "abcdefg", "ABCDE", CutWrite::Other}, // within a step
+        {"aBcdefg", "abcdefg", "ABCDE", CutWrite::Other}, // the old content put back, cut
+        {"ABCD", "abcdefg", "ABCDE", CutWrite::Other},
+        {"ABc", "abc", "ABCDEFG", CutWrite::Cut},
+        {"ABCD", "abc", "ABCDEFG", CutWrite::Cut},
+        {"ABCDEF", "abc", "ABCDEFG", CutWrite::Cut},
+        {"ABCDE", "abc", "ABCDEFG", CutWrite::Other}, // shortened by hand: longer than the old
+        {"ABC", "abc", "ABCDEFG", CutWrite::Other},
+        {"abcd", "abc", "ABCDEFG", CutWrite::Other},
+        {"abc", "abc", "ABCDEFG", CutWrite::Untouched},
+        {"aBc", "abc", "aBCDEFG", CutWrite::Cut}, // a step that wrote the bytes that were there
+        {"abc", "abc", "", CutWrite::Untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " of " + c.now + " over " + c.old);
+        EXPECT_EQ(AtomicFile::cutWriteState(c.file, c.old, c.now, 2), c.state);
+    }
 }
 
 TEST(WriteInPlaceJournal, EachFileHasAJournalOfItsOwnInTheStateFolder) {

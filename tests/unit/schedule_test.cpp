@@ -1,13 +1,18 @@
 // The nine lists: their tables, the list model, and loading and saving them whole.
 #include "schedule/ScheduleStore.h"
 
+#include "FileChecks.h"
 #include "TempDir.h"
 #include "platform/Cp932.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 namespace {
@@ -254,6 +259,85 @@ TEST_F(Store, ARefusedSaveChangesNothingAndTheNextSaveWritesEverything) {
     saveSchedule(settings, QPoint(1, 2), schedule);
     EXPECT_EQ(settings.readString("THU", "7-ti"), QByteArray("late show"));
     EXPECT_EQ(settings.readString("EVD", "10-ch", "missing"), QByteArray());
+}
+
+// A start that could not read the file (here: something else briefly in its place) leaves the
+// lists empty; its whole saves never write them over the rows it never read.
+TEST(StoreAfterARefusedLoad, NoSaveWritesListsOverRowsTheRunNeverRead) {
+    const QByteArray rows = "[SUN]\r\n1-ti=News\r\n[OPTION]\r\nmin=5\r\n";
+    enum Outcome { Reloaded, Rescued, Refused, Written };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path, const QString& aside)> meanwhile;
+        bool fillARow; // the user fills a row of the empty lists before the save
+        Outcome outcome;
+    };
+    const auto giveBack = [](const QString& path, const QString& aside) {
+        ASSERT_TRUE(QDir().rmdir(path));
+        ASSERT_TRUE(QFile::rename(aside, path));
+    };
+    const Case cases[] = {
+        {"given back, the lists untouched", giveBack, false, Reloaded},
+        {"given back, a row filled", giveBack, true, Rescued},
+        {"still refused", [](const QString&, const QString&) {}, true, Refused},
+        {"removed, a row filled",
+         [](const QString& path, const QString&) { ASSERT_TRUE(QDir().rmdir(path)); }, true, Written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const StateHome state(dir.file(QStringLiteral("state")));
+        const QString path = dir.file(QStringLiteral("tivoket.INI"));
+        const QString aside = dir.file(QStringLiteral("aside.INI"));
+        TempDir::writeBytes(aside, rows);
+        ASSERT_TRUE(QDir().mkdir(path));
+        SettingsFile settings(path);
+        ScheduleStore store(settings);
+        Schedule schedule;
+        EXPECT_FALSE(store.load(schedule));
+        c.meanwhile(path, aside);
+        if (HasFatalFailure())
+            return;
+        if (c.fillARow)
+            schedule.list(1).setCell(2, 3, "Late show");
+        const QDateTime now(QDate(2026, 12, 22), QTime(19, 49, 58));
+
+        if (c.outcome == Refused) {
+            EXPECT_THROW(store.save(QPoint(1, 2), schedule, now), SettingsWriteError);
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            continue;
+        }
+        const ScheduleStore::Saved saved = store.save(QPoint(1, 2), schedule, now);
+        EXPECT_EQ(saved == ScheduleStore::Saved::ToRescueCopy, c.outcome == Rescued);
+        const SettingsFile file(path);
+        switch (c.outcome) {
+        case Reloaded: // the file's rows are the lists now, and written back as they are
+            EXPECT_EQ(schedule.list(1).cell(1, 3), QByteArray("News"));
+            EXPECT_EQ(file.readString("SUN", "1-ti"), QByteArray("News"));
+            EXPECT_EQ(file.readInteger("MainForm", "Left", 0), 1);
+            break;
+        case Rescued: {
+            EXPECT_EQ(TempDir::readBytes(path), rows);
+            EXPECT_EQ(QFileInfo(store.rescueCopy()).absolutePath(), state.journalFolder());
+            EXPECT_EQ(SettingsFile(store.rescueCopy()).readString("SUN", "2-ti"), QByteArray("Late show"));
+            EXPECT_EQ(SettingsFile(store.rescueCopy()).readString("OPTION", "min"), QByteArray("5"));
+            // A later save of the run replaces that copy rather than adding one.
+            const QString first = store.rescueCopy();
+            schedule.list(1).setCell(3, 3, "Later show");
+            EXPECT_EQ(store.save(QPoint(1, 2), schedule, now), ScheduleStore::Saved::ToRescueCopy);
+            EXPECT_EQ(store.rescueCopy(), first);
+            EXPECT_EQ(entriesOf(state.journalFolder()), std::vector<QString>{QFileInfo(first).fileName()});
+            EXPECT_EQ(SettingsFile(first).readString("SUN", "3-ti"), QByteArray("Later show"));
+            EXPECT_EQ(TempDir::readBytes(path), rows);
+            break;
+        }
+        case Written:
+            EXPECT_EQ(file.readString("SUN", "2-ti"), QByteArray("Late show"));
+            break;
+        case Refused:
+            break;
+        }
+    }
 }
 
 } // namespace
