@@ -317,7 +317,8 @@ TEST_F(MainWindowTest, AfterARefusedLoadNoSaveWritesEmptyListsOverTheFile) {
         fs.dialogs.boxes.clear();
         ASSERT_TRUE(fs.refuseWrites());
         TForm1& w = make();
-        QCoreApplication::processEvents();
+        fs.wake.fire();
+        QCoreApplication::processEvents(); // the box comes from the loop, after the first check
         ASSERT_EQ(fs.dialogs.texts(), QStringList{SettingsFile::readErrorMessage(fs.iniPath)});
         ASSERT_TRUE(fs.allowWrites());
         fs.writeIni(rows);
