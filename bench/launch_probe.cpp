@@ -3,7 +3,9 @@
 // mapped. A window is the program's by its _NET_WM_PID; the icon counts as embedded once a
 // window of the program is viewable inside the tray host's window tree.
 //
-// Usage: launch_probe [--tray WINDOW] [--window] [--timeout SECONDS] [--log FILE] -- PROGRAM [ARGS...]
+// Usage: launch_probe [--tray WINDOW | --items FILE] [--window] [--timeout SECONDS] [--log FILE] -- PROGRAM [ARGS...]
+// With --items (a StatusNotifierItem panel, which draws the icon where X cannot see it) the
+// icon counts as there once FILE, where the panel's watcher writes each registration, grew.
 // Prints "pid=P icon_ms=T window_ms=T" (-1 for what was not awaited or did not come) and
 // exits; the program keeps running.
 //
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
         return watch(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atof(argv[4]), timeout);
     }
     xcb_window_t tray = 0;
+    const char* items = nullptr;
     bool wantWindow = false;
     double timeout = 20;
     const char* log = "/dev/null";
@@ -144,6 +148,8 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--tray" && i + 1 < argc)
             tray = static_cast<xcb_window_t>(std::strtoul(argv[++i], nullptr, 0));
+        else if (a == "--items" && i + 1 < argc)
+            items = argv[++i];
         else if (a == "--window")
             wantWindow = true;
         else if (a == "--timeout" && i + 1 < argc)
@@ -172,6 +178,11 @@ int main(int argc, char** argv) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
 
+    const auto sizeOf = [](const char* file) {
+        struct stat st {};
+        return file && ::stat(file, &st) == 0 ? static_cast<long long>(st.st_size) : 0LL;
+    };
+    const long long itemsAtStart = sizeOf(items);
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid < 0)
@@ -197,14 +208,16 @@ int main(int argc, char** argv) {
     while (ms() < timeout * 1000) {
         if (tray && iconMs < 0 && anyViewableOf(c, subtree(c, tray), pidAtom, static_cast<uint32_t>(pid)))
             iconMs = ms();
+        if (items && iconMs < 0 && sizeOf(items) > itemsAtStart)
+            iconMs = ms();
         if (wantWindow && windowMs < 0 &&
             anyViewableOf(c, children(c, root), pidAtom, static_cast<uint32_t>(pid)))
             windowMs = ms();
-        if ((!tray || iconMs >= 0) && (!wantWindow || windowMs >= 0))
+        if ((!(tray || items) || iconMs >= 0) && (!wantWindow || windowMs >= 0))
             break;
         nanosleep(&pause, nullptr);
     }
     std::printf("pid=%d icon_ms=%.1f window_ms=%.1f\n", static_cast<int>(pid), iconMs, windowMs);
     xcb_disconnect(c);
-    return (tray && iconMs < 0) || (wantWindow && windowMs < 0) ? 1 : 0;
+    return ((tray || items) && iconMs < 0) || (wantWindow && windowMs < 0) ? 1 : 0;
 }

@@ -50,6 +50,22 @@ private:
     std::unique_ptr<HelpWindow> m_window;
 };
 
+// Qt's font database, as it goes with the application, asks fontconfig for its current
+// configuration, and fontconfig loads the system's (its files and its whole font list) to
+// answer when nothing has asked before: a program that never showed a text would spend its
+// last second, at the session's end, loading fonts. Made right after the application, so that
+// it goes right before it: from then on an empty configuration stands in, a folder without a
+// configuration file in it (fontconfig resolves a name to its real path, so a file of the
+// process's own would not do). fontconfig reads FONTCONFIG_FILE only when it loads a
+// configuration, so one already in use stays as it is.
+class NoFontsLoadedAtTheEnd {
+public:
+    NoFontsLoadedAtTheEnd() = default;
+    NoFontsLoadedAtTheEnd(const NoFontsLoadedAtTheEnd&) = delete;
+    NoFontsLoadedAtTheEnd& operator=(const NoFontsLoadedAtTheEnd&) = delete;
+    ~NoFontsLoadedAtTheEnd() { qputenv("FONTCONFIG_FILE", "/proc/self/fdinfo"); }
+};
+
 } // namespace
 
 int runTivoket(int argc, char** argv) {
@@ -85,6 +101,7 @@ int runTivoket(int argc, char** argv) {
 
     const QByteArray sessionAddress = SessionWatch::keepToolkitOutOfSession();
     TivoketApplication app(argc, argv);
+    const NoFontsLoadedAtTheEnd noFontsAtTheEnd;
     SessionWatch::giveBackSessionAddress(sessionAddress);
     QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TIVOKET_SHORT_VERSION));

@@ -3,7 +3,8 @@
 
 #include "platform/SoundService.h"
 
-// libcanberra backend. All instances share one context that lives as long as the process.
+// libcanberra backend, loaded at the first sound. All instances share one context that lives
+// as long as the process.
 // Only a regular file is played; anything else (a FIFO, a device, a folder) gives the bell.
 class CanberraSound final : public SoundService {
 public:

@@ -18,9 +18,7 @@ QIcon pictureOrBlank(const QIcon& icon) {
 
 QtNotifyArea::QtNotifyArea(QObject* parent) : NotifyArea(parent) {
     m_available = QSystemTrayIcon::isSystemTrayAvailable();
-    m_poll.setInterval(m_available ? PresentPollIntervalMs : PollIntervalMs);
-    connect(&m_poll, &QTimer::timeout, this, &QtNotifyArea::checkAvailability);
-    m_poll.start();
+    connect(&m_watch, &TrayHostWatch::changed, this, &QtNotifyArea::checkAvailability);
 }
 
 QtNotifyArea::~QtNotifyArea() = default;
@@ -111,6 +109,5 @@ void QtNotifyArea::checkAvailability() {
     if (now == m_available)
         return;
     m_available = now;
-    m_poll.setInterval(now ? PresentPollIntervalMs : PollIntervalMs);
     Q_EMIT availabilityChanged(now);
 }

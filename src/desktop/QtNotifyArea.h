@@ -3,27 +3,21 @@
 // app/ creates one for the whole program, before the windows, and keeps it alive until
 // the windows are gone:
 //
-//     QtNotifyArea notify;          // starts watching for a notification area
+//     QtNotifyArea notify;          // starts watching for a notification area (TrayHostWatch)
 //     Services services{..., notify, ...};
 #pragma once
 
+#include "desktop/TrayHostWatch.h"
 #include "platform/NotifyArea.h"
 
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <map>
 #include <memory>
 
 class QtNotifyArea final : public NotifyArea {
     Q_OBJECT
 public:
-    // How often the presence of a notification area is checked: often while there is none,
-    // so an icon joins one soon after it appears; seldom while there is one, since on some
-    // desktops each check opens a connection to the session bus.
-    static constexpr int PollIntervalMs = 2000;
-    static constexpr int PresentPollIntervalMs = 30000;
-
     explicit QtNotifyArea(QObject* parent = nullptr);
     ~QtNotifyArea() override;
 
@@ -45,16 +39,16 @@ public:
     // QSystemTrayIcon::activated; public so the mapping can be driven without a host.
     void activate(int id, QSystemTrayIcon::ActivationReason reason, Host host);
 
-    // Called by the poll timer: emits availabilityChanged when the area came or went.
+    // Called when the watch saw a notification area come or go: emits availabilityChanged
+    // when that changed whether there is one.
     void checkAvailability();
-
-    const QTimer& pollTimer() const { return m_poll; }
 
 private:
     std::map<int, std::unique_ptr<QSystemTrayIcon>> m_icons;
     // When each icon's last Trigger came: an XEmbed tray reports a double click as Trigger
     // then DoubleClick.
     std::map<int, QElapsedTimer> m_lastTrigger;
-    QTimer m_poll;
     bool m_available = false;
+    // Events, not a poll: a look at the area costs a bus connection on some desktops.
+    TrayHostWatch m_watch;
 };

@@ -5,14 +5,14 @@
 
 #include <QByteArray>
 
-#include <chrono>
-
 // Local time as the desktop shows it. With TZ unset the C library looks at /etc/localtime
 // again (one stat) on every conversion to local time, several times a second in this
 // program. pinLocalZone() sets TZ to that file instead, which the library then takes as
-// read; the clock watches the file (inotify: a new file or link put at its name, a change of
-// the file it leads to) and, at the first reading after the zone has been changed, has the
-// library read it afresh. Where the file cannot be watched, it is looked at every ten seconds.
+// read; each reading of the clock looks at the file once (one stat through every link, so
+// that a link re-pointed anywhere along a chain and a file mounted over the name count as
+// much as a new file put there) and, when it is not the file last seen, has the library read
+// it afresh. Nothing watches the file in between: the program is woken by nothing but the
+// moments it reads the clock at.
 class SystemClock final : public Clock {
 public:
     // Call before any thread starts (it sets TZ). Does nothing when TZ is set already (but
@@ -25,7 +25,5 @@ public:
     Reading read() const override;
 
 private:
-    void followZoneChange() const;
-
-    mutable std::chrono::steady_clock::time_point m_nextLook{};
+    static void followZoneChange();
 };

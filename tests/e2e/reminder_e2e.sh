@@ -16,6 +16,7 @@ printf '%s\n' '[OPTION]' 'min=10' 'StartUp=1' "Wave=$E2E_WORK/chime.wav" 'WavOnO
 
 no_popup() { ! e2e_popup_window; }
 sound_arrived() { cmp -s "$SOUND_OUT" "$E2E_WORK/chime.pcm"; }
+sound_library_loaded() { grep -q libcanberra "/proc/$APP_PID/maps"; }
 now() { date +%s.%N; }
 elapsed_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
@@ -25,6 +26,7 @@ started=$(now)
 e2e_run_app "$app" "2026-12-22 19:49:55"
 e2e_wait_for 15 eval '[[ -n $(e2e_tray_icons) ]]' || e2e_fail "the program did not start"
 e2e_check "no popup before 19:50:00" e2e_wait_for 1 no_popup
+e2e_check "the sound library is not loaded before the first sound" eval '! sound_library_loaded'
 while between "$(elapsed_since "$started")" 0 4.5; do
     e2e_popup_window >/dev/null && e2e_fail "the popup came at $(elapsed_since "$started") s, before 19:50:00"
     sleep 0.1
@@ -33,6 +35,7 @@ e2e_wait_for 10 e2e_popup_window || e2e_fail "no popup by 19:50:10"
 shown_after=$(elapsed_since "$started")
 e2e_check "the popup comes at 19:50:00 (after ${shown_after} s)" between "$shown_after" 4.5 7
 e2e_check "the configured WAVE plays" e2e_wait_for 5 sound_arrived
+e2e_check "... through the sound library, loaded for it" sound_library_loaded
 popup=$(e2e_popup_window)
 geometry=$(xwininfo -id "$popup")
 e2e_check "the popup is centred on the screen" \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program's end by a signal: SIGTERM while the row editor is open saves exactly once,
-# Ctrl+C (SIGINT) ends it saved as SIGTERM does, and a SIGTERM whose save is refused keeps the
-# whole new content in a rescue copy in the user's state folder and ends with a non-zero code.
+# Ctrl+C (SIGINT) ends it saved as SIGTERM does, a SIGTERM whose save is refused keeps the
+# whole new content in a rescue copy in the user's state folder and ends with a non-zero code,
+# and a program that never showed a window loads no font at its end either.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: session_end_e2e.sh /path/to/tivoket}"
 e2e_start_x
@@ -107,4 +108,24 @@ e2e_check "stderr says where the copy is" grep -qF "written to $copy" "$log"
 e2e_check "the copy holds the schedule" grep -q $'^4-ti=Drama\r$' "$copy"
 e2e_check "the copy holds the window's place" grep -q $'^\[MainForm\]\r$' "$copy"
 e2e_check "the state folder is private" test "$(stat -c %a "$XDG_STATE_HOME/tivoket")" = 700
+
+# --- 4. Hidden from start to end: no font read, the end's included ------------------------------
+# Qt's font database, as it goes with the application, would have fontconfig load the system's
+# configuration and font list for the first time.
+command -v strace >/dev/null || e2e_fail "missing tool: strace"
+app=$(e2e_install_app hidden-end)
+e2e_write_ini "$app" $'[OPTION]\nStartUp=1\n'
+trace=$E2E_WORK/hidden-end.trace
+strace -f -qq -e trace=open,openat -o "$trace" "$app" >"$E2E_WORK/hidden-end.log" 2>&1 &
+tracer=$!
+e2e_own "$tracer"
+e2e_wait_for 15 eval '[[ -n $(e2e_tray_icons) ]]' || e2e_fail "the hidden program shows no icon"
+APP_PID=$(pgrep -P "$tracer" -x tivoket)
+[[ -n $APP_PID ]] || e2e_fail "the traced program is not found"
+kill -TERM "$APP_PID"
+e2e_check "SIGTERM ends the hidden program" e2e_wait_exit "$tracer" 15
+e2e_check "... saved" grep -q $'^\[MainForm\]\r$' "$app.INI"
+fonts_read() { grep -E '"/etc/fonts/|\.(ttf|otf|ttc|pfb|pcf(\.gz)?)"|\.cache-[0-9]+"' "$trace"; }
+e2e_check "it never read a font configuration, a font cache or a font" eval '! fonts_read'
+fonts_read | head -n 3 >&2
 e2e_finish

@@ -406,8 +406,6 @@ TEST(QtNotifyAreaTest, WithoutAnAreaNothingCanBeAdded) {
     EXPECT_FALSE(area.add(1, redIcon(), QStringLiteral("Tivoket")));
     EXPECT_FALSE(area.modify(1, nullptr, QStringLiteral("Tivoket")));
     EXPECT_FALSE(area.remove(1));
-    EXPECT_EQ(area.pollTimer().interval(), QtNotifyArea::PollIntervalMs);
-    EXPECT_TRUE(area.pollTimer().isActive());
 }
 
 } // namespace

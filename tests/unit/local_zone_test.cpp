@@ -1,18 +1,25 @@
 // The system's time zone as the clock follows it: a change of the zone file counts from the
-// next reading, however the file was changed.
+// next reading, however the file was changed: a link re-pointed (the name's own or one further
+// along a chain through another folder), a file rewritten or put in its place, a file mounted
+// over the name.
 #include "platform/SystemClock.h"
 
 #include "TempDir.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +63,10 @@ void changeTheZoneFile(const std::function<void()>& settle) {
     const QByteArray berlin = QFile::encodeName(dir.file(QStringLiteral("berlin")));
     const QByteArray zoneFile = QFile::encodeName(dir.file(QStringLiteral("localtime")));
     const QByteArray next = QFile::encodeName(dir.file(QStringLiteral("localtime.new")));
+    // A chain through a folder of its own, as some systems keep the zone's link elsewhere.
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("zone"))));
+    const QByteArray current = QFile::encodeName(dir.file(QStringLiteral("zone/current")));
+    const QByteArray currentNext = QFile::encodeName(dir.file(QStringLiteral("zone/current.new")));
     TempDir::writeBytes(QFile::decodeName(tokyo), zoneBytes("Asia/Tokyo"));
     TempDir::writeBytes(QFile::decodeName(berlin), zoneBytes("Europe/Berlin"));
     ASSERT_EQ(::symlink(tokyo.constData(), zoneFile.constData()), 0);
@@ -92,6 +103,19 @@ void changeTheZoneFile(const std::function<void()>& settle) {
              writeLater(zoneFile, zoneBytes("Europe/Berlin"));
          },
          "Europe/Berlin"},
+        {"a chain through another folder put in the name's place",
+         [&] {
+             ASSERT_EQ(::symlink(tokyo.constData(), current.constData()), 0);
+             ASSERT_EQ(::symlink(current.constData(), next.constData()), 0);
+             ASSERT_EQ(::rename(next.constData(), zoneFile.constData()), 0);
+         },
+         "Asia/Tokyo"},
+        {"the chain's second link re-pointed, the name's own link untouched",
+         [&] {
+             ASSERT_EQ(::symlink(berlin.constData(), currentNext.constData()), 0);
+             ASSERT_EQ(::rename(currentNext.constData(), current.constData()), 0);
+         },
+         "America/St_Johns"}, // what the file named berlin holds since it was written anew
     };
     for (const auto& c : cases) {
         c.change();
@@ -105,12 +129,12 @@ void changeTheZoneFile(const std::function<void()>& settle) {
     ::tzset();
 }
 
-// Before the application exists (the clock is read at start-up), each reading reads the reports.
+// Before the application exists (the clock is read at start-up).
 TEST(LocalZone, AChangeOfTheZoneFileCountsFromTheNextReading) {
     changeTheZoneFile([] {});
 }
 
-// With the event loop running, the reports are read as they come and a reading costs nothing.
+// With the event loop running, nothing between the change and the reading is needed either.
 TEST(LocalZone, WithTheEventLoopAChangeCountsOnceTheLoopHasRun) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
@@ -118,4 +142,31 @@ TEST(LocalZone, WithTheEventLoopAChangeCountsOnceTheLoopHasRun) {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     });
+}
+
+// A zone file bind-mounted over the name (as containers and some read-only systems set the
+// zone): no link and no file at the name changes, only what the name leads to. Needs a mount
+// namespace of its own, so it runs where the test may make one (as root).
+TEST(LocalZone, AFileMountedOverTheNameCountsFromTheNextReading) {
+    if (zoneBytes("Asia/Tokyo").isEmpty() || zoneBytes("Europe/Berlin").isEmpty())
+        GTEST_SKIP() << "no zone data";
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own: " << std::strerror(errno);
+    TempDir dir;
+    const QByteArray zoneFile = QFile::encodeName(dir.file(QStringLiteral("localtime")));
+    const QByteArray berlin = QFile::encodeName(dir.file(QStringLiteral("berlin")));
+    writeLater(zoneFile, zoneBytes("Asia/Tokyo"));
+    TempDir::writeBytes(QFile::decodeName(berlin), zoneBytes("Europe/Berlin"));
+
+    const QByteArray savedTz = qgetenv("TZ");
+    qunsetenv("TZ");
+    SystemClock::pinLocalZone(zoneFile);
+    SystemClock clock;
+    EXPECT_TRUE(inZone(clock.read(), "Asia/Tokyo"));
+    ASSERT_EQ(::mount(berlin.constData(), zoneFile.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    EXPECT_TRUE(inZone(clock.read(), "Europe/Berlin")) << "mounted over";
+    ASSERT_EQ(::umount(zoneFile.constData()), 0);
+    EXPECT_TRUE(inZone(clock.read(), "Asia/Tokyo")) << "the mount taken away";
+    qputenv("TZ", savedTz);
+    ::tzset();
 }
