@@ -288,6 +288,23 @@ CutWrite cutWriteState(const QByteArray& file, const QByteArray& old, const QByt
     return fromOld == 0 ? CutWrite::Untouched : CutWrite::Other;
 }
 
+namespace {
+
+// Whether the file's change time is the one the write found, or one the write's own first step
+// can have left: at or after the journal was put in place, and soon after it.
+bool changedOnlyByTheCutWrite(const struct stat& file, const JournalEntry& entry, const struct stat& journal) {
+    if (static_cast<qulonglong>(file.st_ctim.tv_sec) == entry.changedSeconds &&
+        static_cast<qulonglong>(file.st_ctim.tv_nsec) == entry.changedNanoseconds)
+        return true;
+    constexpr qint64 second = 1000 * 1000 * 1000;
+    constexpr qint64 soon = CutWriteStampSeconds * second;
+    const auto nanoseconds = [](const struct timespec& t) { return qint64(t.tv_sec) * second + t.tv_nsec; };
+    const qint64 after = nanoseconds(file.st_ctim) - nanoseconds(journal.st_ctim);
+    return after >= 0 && after <= soon;
+}
+
+} // namespace
+
 Recovery finishInterruptedWrite(const Target& target) {
     if (target.trusted())
         removeStaleTemporaries(folderOf(target.path), baseOf(target.path));
@@ -363,10 +380,9 @@ Recovery finishInterruptedWrite(const Target& target) {
     if (!mayWrite(target))
         return leftAlone(journal, QStringLiteral("the settings file may not be written"));
     // The old content is proof of a write cut before its first step only while nothing has
-    // changed the file since the write looked at it.
-    if (state == CutWrite::Untouched &&
-        (static_cast<qulonglong>(target.st.st_ctim.tv_sec) != entry.changedSeconds ||
-         static_cast<qulonglong>(target.st.st_ctim.tv_nsec) != entry.changedNanoseconds))
+    // changed the file since the write looked at it, or the change came right after the journal:
+    // a write killed before it copied anything has already stamped the file's change time.
+    if (state == CutWrite::Untouched && !changedOnlyByTheCutWrite(target.st, entry, st))
         return stale(QStringLiteral("the settings file was put back to its old content"));
     const int file = openInPlace(target.path, &target.st);
     if (file < 0)

@@ -76,6 +76,11 @@ bool readJournal(const QByteArray& bytes, JournalEntry& entry);
 // end, the old after it, or the new content before the cut to its length); Untouched, the old
 // content and none of those; Other, anything else (a hand edit, a file shortened by hand).
 enum class CutWrite { Done, Cut, Untouched, Other };
+
+// A write killed before its first step copied anything has already stamped the file's change
+// time; the old content with a change time this close after the journal's is taken for that.
+// A change by hand comes later.
+constexpr qint64 CutWriteStampSeconds = 2;
 CutWrite cutWriteState(const QByteArray& file, const QByteArray& old, const QByteArray& now, qsizetype step);
 
 } // namespace AtomicFile

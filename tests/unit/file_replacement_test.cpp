@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -317,6 +318,8 @@ TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
     };
     const Case cases[] = {
         {"not written yet", [](const QString&) {}, next, Applied},
+        {"killed in its first step before it copied a byte, the file's change time stamped",
+         [&](const QString& p) { changeLater(p, statusOf(p), [&] { writeOver(p, old); }); }, next, Applied},
         {"cut after its first step", [&](const QString& p) { writeOver(p, afterOneStep); }, next, Applied},
         {"cut after a step past the old content's end",
          [&](const QString& p) { writeOver(p, next.left(3 * AtomicFile::InPlaceStep)); }, next, Applied},
@@ -328,6 +331,15 @@ TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
          [&](const QString& p) { writeOver(p, next.left(old.size() + 112)); }, next.left(old.size() + 112), SetAside},
         {"put back to its old content by hand",
          [&](const QString& p) {
+             // Later than a write killed at its first step can have stamped the file.
+             const struct stat journal = statusOf(QFile::decodeName(AtomicFile::journalPath(native(p))));
+             const auto since = [&] {
+                 struct timespec now {};
+                 ::clock_gettime(CLOCK_REALTIME, &now);
+                 return (now.tv_sec - journal.st_ctim.tv_sec) * 1000000000LL + now.tv_nsec - journal.st_ctim.tv_nsec;
+             };
+             while (since() <= (AtomicFile::CutWriteStampSeconds + 1) * 1000000000LL)
+                 ::usleep(50 * 1000);
              const struct stat before = statusOf(p);
              changeLater(p, before, [&] {
                  writeOver(p, afterOneStep);
