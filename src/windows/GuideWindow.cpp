@@ -246,6 +246,8 @@ void TForm8::build() {
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm8::Button1Click);
     connect(Edit2, &QLineEdit::textChanged, this, &TForm8::Edit2Change);
     connect(TableView1, &QAbstractItemView::activated, this, &TForm8::Button4Click);
+    connect(TableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TForm8::skipCaption);
+    Edit2->installEventFilter(this);
     setBusy(false);
 }
 
@@ -339,15 +341,6 @@ void TForm8::keyPressEvent(QKeyEvent* event) {
             Button4Click();
         return;
     }
-    if (event->key() == Qt::Key_Down && focusWidget() == Edit2) {
-        TableView1->setFocus();
-        const auto captions = m_model->captionRows();
-        const int first = m_model->rowCount() > 1 ? 1 : 0;
-        if (!TableView1->currentIndex().isValid() && m_model->rowCount() > first && !captions.empty())
-            TableView1->setCurrentIndex(TableView1->model()->index(first, GuideModel::TitleColumn));
-        event->accept();
-        return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -432,6 +425,38 @@ void TForm8::markCaptions() {
     TableView1->clearSpans();
     for (const int row : m_model->captionRows())
         TableView1->setSpan(row, 0, 1, GuideModel::Columns);
+    // The first programme found is the one Enter picks.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->entryAt(row)) {
+            TableView1->setCurrentIndex(TableView1->model()->index(row, GuideModel::TitleColumn));
+            TableView1->scrollTo(TableView1->model()->index(0, 0));
+            return;
+        }
+    }
+}
+
+bool TForm8::eventFilter(QObject* watched, QEvent* event) {
+    // From the search, the arrow keys go on into the list.
+    if (watched == Edit2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            TableView1->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A caption row is passed over, in the direction the current row moved.
+void TForm8::skipCaption(const QModelIndex& current, const QModelIndex& previous) {
+    if (!current.isValid() || m_model->entryAt(current.row()))
+        return;
+    const int step = previous.isValid() && previous.row() > current.row() ? -1 : 1;
+    int row = current.row() + step;
+    if (!m_model->entryAt(row))
+        row = previous.isValid() ? previous.row() : current.row() + 1;
+    if (m_model->entryAt(row))
+        TableView1->setCurrentIndex(TableView1->model()->index(row, current.column()));
 }
 
 void TForm8::Button4Click() {

@@ -65,6 +65,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Target { FreeRow, Row, Editor };
@@ -74,6 +75,7 @@ private:
     void setBusy(bool busy);
     void say(const QString& text, bool problem = false);
     void markCaptions();
+    void skipCaption(const QModelIndex& current, const QModelIndex& previous);
     // Fills the row and runs the row editor on it; OK writes it into the list and saves.
     void editRow(ListNo list, int row, const GuidePick::RowTexts& texts);
 
