@@ -159,6 +159,12 @@ void GuideLoader::downloadDone() {
         return fail(m_replyProblem);
     const QString where = reply->url().toDisplayString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400) {
+        // A redirect Qt does not follow itself: to a scheme it has no access for (ftp:, file:).
+        const QUrl to = reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
+        if (to.scheme().toLower() != reply->url().scheme().toLower())
+            return fail(QStringLiteral("別の方式のアドレス（%1）への転送は受け付けません。").arg(to.toDisplayString()));
+    }
     if (status >= 300) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         return fail(QStringLiteral("サーバーがエラーを返しました（HTTP %1 %2）: %3").arg(status).arg(reason, where));
