@@ -29,7 +29,7 @@ void GuideLoader::stop() {
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    m_body = {};
+    m_body = QByteArray();
     if (m_thread) {
         m_cancel->store(true);
         m_thread->wait(); // the reader looks at the cancel on every piece of input
@@ -137,7 +137,7 @@ void GuideLoader::loadUrl(const QString& address) {
         m_body += reply->readAll();
         if (m_body.size() > m_maxBytes) {
             m_replyProblem = Xmltv::tooLargeMessage();
-            m_body = {};
+            m_body = QByteArray();
             reply->abort();
         }
     });

@@ -66,7 +66,15 @@ void GuideModel::setGuide(const Guide& guide, qint64 nowUtcMs, const UtcOffset& 
     beginResetModel();
     m_entries.clear();
     m_keys.clear();
+    m_keyStarts.clear();
+    m_entryChannels.clear();
     m_groups.clear();
+    m_channels.clear();
+    m_channelKeys.clear();
+    for (const GuideChannel& c : guide.channels) {
+        m_channels.push_back(c.name);
+        m_channelKeys.push_back(searchKey(c.name));
+    }
 
     // The programmes not yet ended, by start; on each channel the first is the current or the
     // next one, and the one after a current one is the next.
@@ -87,7 +95,8 @@ void GuideModel::setGuide(const Guide& guide, qint64 nowUtcMs, const UtcOffset& 
         e.localStart = p->start + offset(p->start) * qint64{1000};
         e.localStop = p->stop ? p->stop + offset(p->stop) * qint64{1000} : 0;
         e.title = p->title;
-        e.channel = guide.channels[static_cast<std::size_t>(p->channel)].name;
+        e.channel = &m_channels[static_cast<std::size_t>(p->channel)];
+        m_entryChannels.push_back(p->channel);
         char& s = seen[static_cast<std::size_t>(p->channel)];
         if (s == 0 && p->start <= nowUtcMs) {
             e.state = GuideEntry::State::Now;
@@ -103,7 +112,8 @@ void GuideModel::setGuide(const Guide& guide, qint64 nowUtcMs, const UtcOffset& 
     QDate day;
     for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
         const GuideEntry& e = m_entries[static_cast<std::size_t>(i)];
-        m_keys.push_back(searchKey(e.title + QLatin1Char('\n') + e.channel));
+        m_keyStarts.push_back(static_cast<int>(m_keys.size()));
+        m_keys += searchKey(e.title);
         if (e.state != GuideEntry::State::Later) {
             nowAndNext.entries.push_back(i);
             continue;
@@ -115,18 +125,29 @@ void GuideModel::setGuide(const Guide& guide, qint64 nowUtcMs, const UtcOffset& 
         }
         m_groups.back().entries.push_back(i);
     }
+    m_keyStarts.push_back(static_cast<int>(m_keys.size()));
+    m_keys.squeeze();
     if (!nowAndNext.entries.empty())
         m_groups.insert(m_groups.begin(), std::move(nowAndNext));
     rebuildRows();
     endResetModel();
 }
 
+// Gives the memory back: assigning {} would keep a vector's capacity.
+template <class T> void release(T& held) {
+    T().swap(held);
+}
+
 void GuideModel::clear() {
     beginResetModel();
-    m_entries = {};
-    m_keys = {};
-    m_groups = {};
-    m_rows = {};
+    release(m_entries);
+    release(m_keys);
+    release(m_keyStarts);
+    release(m_entryChannels);
+    release(m_channelKeys);
+    release(m_groups);
+    release(m_rows);
+    release(m_channels);
     endResetModel();
 }
 
@@ -143,11 +164,16 @@ void GuideModel::setFilter(const QString& text) {
 void GuideModel::rebuildRows() {
     m_rows.clear();
     m_rows.reserve(m_entries.size() + m_groups.size());
+    std::vector<char> channelFound(m_channelKeys.size());
+    for (std::size_t c = 0; c < m_channelKeys.size(); ++c)
+        channelFound[c] = !m_filter.isEmpty() && m_channelKeys[c].contains(m_filter);
     for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
         const std::size_t caption = m_rows.size();
         m_rows.push_back(-(g + 1));
         for (const int i : m_groups[static_cast<std::size_t>(g)].entries) {
-            if (m_filter.isEmpty() || m_keys[static_cast<std::size_t>(i)].contains(m_filter))
+            const auto at = static_cast<std::size_t>(i);
+            if (m_filter.isEmpty() || channelFound[static_cast<std::size_t>(m_entryChannels[at])] ||
+                QStringView(m_keys).sliced(m_keyStarts[at], m_keyStarts[at + 1] - m_keyStarts[at]).contains(m_filter))
                 m_rows.push_back(i);
         }
         if (m_rows.size() == caption + 1)
@@ -200,7 +226,7 @@ QVariant GuideModel::data(const QModelIndex& index, int role) const {
     case StopColumn:
         return e.localStop ? clockText(e.localStop) : QString();
     case ChannelColumn:
-        return e.channel;
+        return e.channel ? *e.channel : QString();
     case TitleColumn:
         return e.title;
     default:

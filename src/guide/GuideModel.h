@@ -23,7 +23,7 @@ struct GuideEntry {
     qint64 localStart = 0;
     qint64 localStop = 0; // 0: not known
     QString title;
-    QString channel;
+    const QString* channel = nullptr; // the channel's name, held by the model
     State state = State::Later;
 
     QDate localDate() const;
@@ -67,7 +67,13 @@ private:
     void rebuildRows();
 
     std::vector<GuideEntry> m_entries;
-    std::vector<QString> m_keys; // searchKey of each entry's title and channel
+    std::vector<QString> m_channels;
+    // searchKey of each entry's title, all in one text: entry i's is
+    // m_keys[m_keyStarts[i] .. m_keyStarts[i + 1]); and of each channel's name.
+    QString m_keys;
+    std::vector<int> m_keyStarts;
+    std::vector<int> m_entryChannels;
+    std::vector<QString> m_channelKeys;
     std::vector<Group> m_groups;
     QString m_filter;
     std::vector<int> m_rows; // entry index, or -(group + 1) for a caption

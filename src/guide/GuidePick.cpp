@@ -94,7 +94,7 @@ RowTexts rowFor(const GuideEntry& entry, ListNo list) {
     row.hh = QByteArray::number(hour % 12);
     row.mm = QByteArray::number(entry.localMinute()).rightJustified(2, '0');
     row.ti = cp932Cut(entry.title, FieldRules::byteLimit(Field::ti));
-    row.ch = cp932Cut(entry.channel, FieldRules::byteLimit(Field::ch));
+    row.ch = cp932Cut(entry.channel ? *entry.channel : QString(), FieldRules::byteLimit(Field::ch));
     if (list == SpecialList)
         row.da = QByteArray::number(entry.localDate().day());
     if (list == EverydayList) {

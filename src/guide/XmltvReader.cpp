@@ -220,7 +220,7 @@ private:
             if (!named && m_reader.name() == QLatin1String("display-name")) {
                 const QString name = m_reader.readElementText().trimmed();
                 if (!name.isEmpty()) {
-                    m_guide.channels[static_cast<std::size_t>(index)].name = name;
+                    m_guide.channels[static_cast<std::size_t>(index)].name = QString(name.constData(), name.size());
                     named = true;
                 }
             } else {
@@ -243,7 +243,7 @@ private:
                 const bool ja = m_reader.attributes().value(QLatin1String("lang")).startsWith(QLatin1String("ja"));
                 const QString title = m_reader.readElementText().trimmed();
                 if (!title.isEmpty() && (p.title.isEmpty() || ja)) {
-                    p.title = title;
+                    p.title = QString(title.constData(), title.size()); // no spare room: the list keeps it
                     japanese = ja;
                 }
             } else {

@@ -160,11 +160,12 @@ TEST(GuideModel, SearchFindsTitleAndChannelWhateverTheWidthOrKana) {
     }
 }
 
-GuideEntry entryAt(int hour, int minute, const char* title, const char* channel = "ＢＳ") {
+GuideEntry entryAt(int hour, int minute, const char* title) {
+    static const QString channel = u("ＢＳ");
     GuideEntry e;
     e.localStart = utc(2027, 1, 6, hour, minute); // a Wednesday, the 6th
     e.title = u(title);
-    e.channel = u(channel);
+    e.channel = &channel;
     return e;
 }
 
