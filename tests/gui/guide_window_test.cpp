@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -283,6 +285,38 @@ TEST_F(GuideWindowTest, TheAddressIsCheckedAndRememberedOnceUsed) {
     guide->Button3->click(); // cancel
     EXPECT_FALSE(guide->loader().busy());
     EXPECT_EQ(guide->Label2->text(), u("読み込みを中止しました。"));
+}
+
+TEST_F(GuideWindowTest, TheMainWindowsWaysInOpenIt) {
+    forms.make = [](FormId) {}; // the record has every window the test made
+    main->show();
+    // The grid row's menu: for that row.
+    StringGrid* tuesday = main->grid(3);
+    main->PageControl1->setCurrentIndex(2);
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        offered = menu->actions().value(0)->text();
+        menu->setActiveAction(menu->actions().value(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at = tuesday->visualRect(tuesday->model()->index(5, 3)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tuesday->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tuesday->viewport(), &menuEvent);
+    EXPECT_EQ(offered, u("番組表から追加(&G)..."));
+    ASSERT_TRUE(guide->isVisible());
+    EXPECT_EQ(guide->Label4->text(), u("追加先: 火曜日の5行目"));
+    guide->hide();
+    // The toolbar button, after the others: for the first free row of the list chosen.
+    ASSERT_NE(main->BitBtn8, nullptr);
+    EXPECT_EQ(main->BitBtn8->toolTip(), u("番組表から追加"));
+    main->BitBtn8->click();
+    EXPECT_TRUE(guide->isVisible());
+    EXPECT_TRUE(guide->ComboBox1->isVisibleTo(guide.get()));
+    EXPECT_EQ(guide->Label4->text(), u("追加先(&L):"));
+    guide->hide();
 }
 
 TEST_F(GuideWindowTest, AFileDroppedOnTheMainWindowOpensInTheGuide) {
