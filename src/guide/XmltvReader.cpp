@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -403,6 +404,13 @@ GuideResult readBytes(const QByteArray& bytes, const ReadControl& control) {
 }
 
 GuideResult readFile(const QString& path, const ReadControl& control) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // A folder reads as nothing, and a pipe or a device would keep the reading waiting.
+        GuideResult result;
+        result.error = QStringLiteral("%1 は番組表のファイルではありません。").arg(path);
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         GuideResult result;

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QHideEvent>
 #include <QTabWidget>
@@ -193,8 +194,11 @@ void TForm1::buildFace() {
     BitBtn3->setIcon(stripIcon(QStringLiteral(":/shell/exit.png")));
     // The sort and options pictures are navy: on a dark scheme the buttons get a light face.
     keepPicturesReadable({BitBtn1, BitBtn7, BitBtn6, BitBtn5, BitBtn2, BitBtn3}, QColor(0, 0, 128));
-    // After the others, in the free place left of them.
-    BitBtn8 = pictureButton(Panel1, "BitBtn8", 204, QStringLiteral("番組表から追加"));
+    // The guide's button, in the free place left of the others. Out of the Tab order, which
+    // stays as it was; from the keyboard Ctrl+G opens the guide.
+    BitBtn8 = pictureButton(Panel1, "BitBtn8", 204, QStringLiteral("番組表から追加 （[Ctrl]+[G]キーでも表示）"));
+    BitBtn8->setFocusPolicy(Qt::ClickFocus);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this), &QShortcut::activated, this, &TForm1::BitBtn8Click);
     BitBtn8->setIcon(stripIcon(QStringLiteral(":/shell/guide.png")));
     keepPicturesReadable({BitBtn8}, QColor(0, 0, 128));
     connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);

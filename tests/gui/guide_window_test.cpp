@@ -311,11 +311,18 @@ TEST_F(GuideWindowTest, TheMainWindowsWaysInOpenIt) {
     guide->hide();
     // The toolbar button, after the others: for the first free row of the list chosen.
     ASSERT_NE(main->BitBtn8, nullptr);
-    EXPECT_EQ(main->BitBtn8->toolTip(), u("番組表から追加"));
+    EXPECT_EQ(main->BitBtn8->toolTip(), u("番組表から追加 （[Ctrl]+[G]キーでも表示）"));
+    EXPECT_EQ(main->BitBtn8->focusPolicy(), Qt::ClickFocus); // the Tab order stays as it was
     main->BitBtn8->click();
     EXPECT_TRUE(guide->isVisible());
     EXPECT_TRUE(guide->ComboBox1->isVisibleTo(guide.get()));
     EXPECT_EQ(guide->Label4->text(), u("追加先(&L):"));
+    guide->hide();
+    // Ctrl+G, the button's key.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(main.get(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(guide->isVisible());
     guide->hide();
 }
 

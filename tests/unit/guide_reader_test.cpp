@@ -147,6 +147,8 @@ TEST(XmltvReader, RefusesWhatIsLargerThanTheCapPackedOrUnpacked) {
     EXPECT_EQ(Xmltv::readFile(dir.file(QStringLiteral("g.xml")), {nullptr, {}, cap}).error,
               u("番組表が大きすぎます（200 MB まで）。"));
     EXPECT_TRUE(Xmltv::readFile(dir.file(QStringLiteral("none.xml"))).error.contains(u("を開けません")));
+    EXPECT_EQ(Xmltv::readFile(dir.path()).error, dir.path() + u(" は番組表のファイルではありません。"));
+    EXPECT_EQ(Xmltv::readFile(QStringLiteral("/dev/zero")).error, u("/dev/zero は番組表のファイルではありません。"));
 }
 
 TEST(XmltvReader, LeavesOutProgrammesWithoutTitleStartOrChannelAndCountsThem) {
