@@ -152,11 +152,22 @@ def exit_picture():
     ]
 
 
+def guide_picture():
+    """A page of the programme guide (rows of times and titles) with a green plus: add from it."""
+    layers = [(rect(0.02, 0.04, 0.78, 0.84), NAVY), (rect(0.08, 0.10, 0.72, 0.78), WHITE)]
+    for y in (0.18, 0.40, 0.62):
+        layers.append((rect(0.12, y, 0.26, y + 0.10), RED))
+        layers.append((rect(0.32, y, 0.68, y + 0.10), NAVY))
+    layers.append((rect(0.54, 0.74, 0.98, 0.86), GREEN))
+    layers.append((rect(0.70, 0.58, 0.82, 1.00), GREEN))
+    return layers
+
+
 def main():
     top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     shell = os.path.join(top, "resources", "shell")
     for name, layers in (("sort", sort_picture()), ("options", options_picture()), ("help", help_picture()),
-                         ("hide", hide_picture()), ("exit", exit_picture())):
+                         ("hide", hide_picture()), ("exit", exit_picture()), ("guide", guide_picture())):
         picture = render(16, layers)
         save(os.path.join(shell, f"{name}.png"), side_by_side(picture, greyed(picture)))
     save(os.path.join(shell, "about.png"), render(16, about_picture()))

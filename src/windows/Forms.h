@@ -1,4 +1,4 @@
-// The eight windows, in the order of their record; a window looks another up here.
+// The nine windows, in the order of their record; a window looks another up here.
 //
 // Only the main window is made at start-up. Every other window is made the first time it is
 // needed (need<>()), by the maker that the WindowSet puts here, and then lives until the program
@@ -15,8 +15,9 @@ class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
+class TForm8;
 
-enum class FormId { Form1, Form2, Form3, AboutBox, Form4, Form5, Form6, Form7 };
+enum class FormId { Form1, Form2, Form3, AboutBox, Form4, Form5, Form6, Form7, Form8 };
 
 struct Forms {
     TForm1* Form1 = nullptr;
@@ -27,6 +28,7 @@ struct Forms {
     TForm5* Form5 = nullptr;
     TForm6* Form6 = nullptr;
     TForm7* Form7 = nullptr;
+    TForm8* Form8 = nullptr;
 
     // Makes the window of this id and enters it here; an error while it is made is reported
     // like any other and leaves the entry empty. Empty where windows are made by hand (tests).
@@ -53,6 +55,7 @@ template <> inline TForm4*& Forms::entry<TForm4>() { return Form4; }
 template <> inline TForm5*& Forms::entry<TForm5>() { return Form5; }
 template <> inline TForm6*& Forms::entry<TForm6>() { return Form6; }
 template <> inline TForm7*& Forms::entry<TForm7>() { return Form7; }
+template <> inline TForm8*& Forms::entry<TForm8>() { return Form8; }
 
 template <> constexpr FormId Forms::idOf<TForm1>() { return FormId::Form1; }
 template <> constexpr FormId Forms::idOf<TForm2>() { return FormId::Form2; }
@@ -62,3 +65,4 @@ template <> constexpr FormId Forms::idOf<TForm4>() { return FormId::Form4; }
 template <> constexpr FormId Forms::idOf<TForm5>() { return FormId::Form5; }
 template <> constexpr FormId Forms::idOf<TForm6>() { return FormId::Form6; }
 template <> constexpr FormId Forms::idOf<TForm7>() { return FormId::Form7; }
+template <> constexpr FormId Forms::idOf<TForm8>() { return FormId::Form8; }

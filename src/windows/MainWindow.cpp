@@ -23,6 +23,7 @@
 #include "widgets/TrayIcon.h"
 #include "widgets/WindowShow.h"
 #include "windows/AboutBox.h"
+#include "windows/GuideWindow.h"
 #include "windows/OptionsDialog.h"
 #include "windows/ReminderPopup.h"
 #include "windows/RowEditor.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QHideEvent>
 #include <QTabWidget>
@@ -192,6 +194,15 @@ void TForm1::buildFace() {
     BitBtn3->setIcon(stripIcon(QStringLiteral(":/shell/exit.png")));
     // The sort and options pictures are navy: on a dark scheme the buttons get a light face.
     keepPicturesReadable({BitBtn1, BitBtn7, BitBtn6, BitBtn5, BitBtn2, BitBtn3}, QColor(0, 0, 128));
+    // The guide's button, in the free place left of the others. Out of the Tab order, which
+    // stays as it was; from the keyboard Ctrl+G opens the guide.
+    BitBtn8 = pictureButton(Panel1, "BitBtn8", 204, QStringLiteral("番組表から追加 （[Ctrl]+[G]キーでも表示）"));
+    BitBtn8->setFocusPolicy(Qt::ClickFocus);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this), &QShortcut::activated, this, &TForm1::BitBtn8Click);
+    BitBtn8->setIcon(stripIcon(QStringLiteral(":/shell/guide.png")));
+    keepPicturesReadable({BitBtn8}, QColor(0, 0, 128));
+    connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
+    acceptGuideDrops(this, m_forms);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -218,6 +229,7 @@ void TForm1::buildFace() {
         if (n == FirstList)
             grid->setTabMovesBetweenCells(false);
         connect(grid, &StringGrid::Click, this, &TForm1::StringGrid1Click);
+        offerGuideForRows(grid, n, m_forms);
         m_grids[n - 1] = grid;
     }
 
@@ -490,6 +502,11 @@ void TForm1::BitBtn1Click() {
         return;
     SortGrid(m_schedule.list(list));
     saveReportingErrors([this] { SaveIniFile(); });
+}
+
+void TForm1::BitBtn8Click() {
+    if (TForm8* guide = m_forms.need<TForm8>())
+        guide->openForFreeRow();
 }
 
 bool TForm1::commitSession(const std::function<bool()>& mayShowError) {

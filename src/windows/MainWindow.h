@@ -79,6 +79,7 @@ public:
     QPushButton* BitBtn5 = nullptr; // help
     QPushButton* BitBtn2 = nullptr; // hide
     QPushButton* BitBtn3 = nullptr; // exit
+    QPushButton* BitBtn8 = nullptr; // from the programme guide
     QTabWidget* PageControl1 = nullptr;
     // The reminder check's wake-ups (the wake timer service): seconds 0 and 1 of each minute.
     WakeTimer* Timer1 = nullptr;
@@ -99,6 +100,7 @@ public Q_SLOTS:
     void StringGrid1Click(StringGrid* sender);
     void BitBtn7Click();
     void BitBtn1Click();
+    void BitBtn8Click();
     // Called when the wait for a notification area is over: the icon's last try, then the
     // window and the error when there is still none.
     void trayWaitOver();

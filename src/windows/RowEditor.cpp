@@ -6,6 +6,7 @@
 #include "widgets/ErrorDisplay.h"
 #include "widgets/FormLook.h"
 #include "widgets/InputMethodOff.h"
+#include "windows/GuideWindow.h"
 #include "windows/NoticeWindow.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace {
@@ -189,6 +191,16 @@ void TForm4::build() {
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+    // The guide window, over this one: a programme picked there fills the boxes.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this), &QShortcut::activated, this, [this] {
+        if (TForm8* guide = m_forms.need<TForm8>())
+            guide->pickFor(*this);
+    });
+}
+
+void TForm4::fillBoxes(const std::vector<std::pair<Field, QByteArray>>& texts) {
+    for (const auto& [field, bytes] : texts)
+        setControl(control(field), bytes);
 }
 
 QByteArray& TForm4::text(Field field) {

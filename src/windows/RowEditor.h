@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QDialog>
 #include <array>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -56,6 +58,10 @@ public:
     QPushButton* Button1 = nullptr; // OK
     QPushButton* Button2 = nullptr; // Cancel
     QPushButton* Button3 = nullptr; // clear
+
+    // Puts texts into the boxes of these fields, as the user would have entered them (a pick
+    // from the guide window, which Ctrl+G opens).
+    void fillBoxes(const std::vector<std::pair<Field, QByteArray>>& texts);
 
     // Ends the dialog with result r; every end writes the position (FormClose). A failed
     // write is reported and does not change the result.

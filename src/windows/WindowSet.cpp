@@ -1,8 +1,9 @@
-// The program's eight windows: the main window made at start-up, the others on first need.
+// The program's nine windows: the main window made at start-up, the others on first need.
 #include "windows/WindowSet.h"
 
 #include "widgets/ErrorDisplay.h"
 #include "windows/AboutBox.h"
+#include "windows/GuideWindow.h"
 #include "windows/MainWindow.h"
 #include "windows/NoticeWindow.h"
 #include "windows/OptionsDialog.h"
@@ -45,6 +46,8 @@ void WindowSet::make(FormId id) {
         return make(m_form6);
     case FormId::Form7:
         return make(m_form7);
+    case FormId::Form8:
+        return make(m_form8);
     }
 }
 

@@ -1,4 +1,4 @@
-// The program's eight windows, owned and each made once: the main window at start-up, every
+// The program's nine windows, owned and each made once: the main window at start-up, every
 // other one the first time it is needed.
 #pragma once
 
@@ -35,6 +35,7 @@ private:
     std::unique_ptr<TForm5> m_form5;
     std::unique_ptr<TForm6> m_form6;
     std::unique_ptr<TForm7> m_form7;
+    std::unique_ptr<TForm8> m_form8;
 };
 
 // Makes one window and enters it in forms, as the set does.

@@ -2,6 +2,7 @@
 #include "WindowTest.h"
 
 #include "windows/AboutBox.h"
+#include "windows/GuideWindow.h"
 #include "windows/MainWindow.h"
 #include "windows/NoticeWindow.h"
 #include "windows/OptionsDialog.h"
@@ -42,6 +43,7 @@ TEST_F(WindowSetTest, AtRestOnlyTheMainWindowIsMadeWithoutItsFace) {
     EXPECT_EQ(forms.Form5, nullptr);
     EXPECT_EQ(forms.Form6, nullptr);
     EXPECT_EQ(forms.Form7, nullptr);
+    EXPECT_EQ(forms.Form8, nullptr);
 }
 
 TEST_F(WindowSetTest, EachWindowIsMadeHiddenOnItsFirstNeedAndOnlyOnce) {
@@ -61,6 +63,7 @@ TEST_F(WindowSetTest, EachWindowIsMadeHiddenOnItsFirstNeedAndOnlyOnce) {
         once(forms.need<TForm5>(), forms.Form5, forms.need<TForm5>());
         once(forms.need<TForm6>(), forms.Form6, forms.need<TForm6>());
         once(forms.need<TForm7>(), forms.Form7, forms.need<TForm7>());
+        once(forms.need<TForm8>(), forms.Form8, forms.need<TForm8>());
         EXPECT_EQ(forms.need<TForm1>(), forms.Form1);
     }
     // The set has gone: the record forgets its windows, and makes none any more.
