@@ -35,6 +35,9 @@ e2e_check "a double click on the icon brings the minimised main window back" e2e
 e2e_shot main-restored
 
 # --- The options dialog: the options button brings it back -------------------------------
+# Clicked once openbox has given the restored window the keyboard, the last step of bringing
+# it back: one run of many under load lost the click that came before.
+e2e_wait_for 10 eval '[[ $(xdotool getwindowfocus 2>/dev/null) == "$main" ]]' || e2e_log "the restored main window has no focus"
 e2e_click_in "$main" 284 20
 options=$(e2e_wait_window "$OPTIONS" 10) || e2e_fail "no options dialog"
 minimise "$options" "the options dialog"
