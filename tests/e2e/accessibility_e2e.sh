@@ -6,20 +6,10 @@
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: accessibility_e2e.sh /path/to/tivoket}"
 HERE=$(dirname "$0")
-PY=/usr/bin/python3
-LAUNCHER=/usr/libexec/at-spi-bus-launcher
-for tool in dbus-daemon "$PY" "$LAUNCHER"; do
-    command -v "$tool" >/dev/null || e2e_fail "missing tool: $tool"
-done
-"$PY" -c 'import pyatspi' 2>/dev/null || e2e_fail "missing python3-pyatspi"
+PY=$E2E_PY
 e2e_start_x
 e2e_start_tray
-
-# A session bus of the test's own, on which the accessibility bus is started.
-e2e_start_session_bus activation
-"$LAUNCHER" --launch-immediately >"$E2E_WORK/atspi.log" 2>&1 &
-e2e_own $!
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+e2e_start_atspi
 
 EVENTS=$E2E_WORK/events
 "$PY" "$HERE/atspi_tree.py" events "$EVENTS" >"$E2E_WORK/events.log" 2>&1 &

@@ -10,19 +10,10 @@
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: keyboard_walk_e2e.sh /path/to/tivoket}"
 HERE=$(dirname "$0")
-PY=/usr/bin/python3
-LAUNCHER=/usr/libexec/at-spi-bus-launcher
-for tool in dbus-daemon "$PY" "$LAUNCHER"; do
-    command -v "$tool" >/dev/null || e2e_fail "missing tool: $tool"
-done
-"$PY" -c 'import pyatspi' 2>/dev/null || e2e_fail "missing python3-pyatspi"
 e2e_start_x
 e2e_start_openbox
 e2e_start_tray
-e2e_start_session_bus activation
-"$LAUNCHER" --launch-immediately >"$E2E_WORK/atspi.log" 2>&1 &
-e2e_own $!
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+e2e_start_atspi
 
 MAIN="Tivoket Ver2.1"
 EDITOR="一件別番組登録"
@@ -35,7 +26,7 @@ has_keys() { e2e_wait_for 10 has_focus_named "$1" || { e2e_shot "no-keyboard"; f
 saved() { iconv -f CP932 -t UTF-8 "$app.INI" | tr -d '\r' | grep -qxF "$1"; }
 
 # "window|role|name" of the widget with the keyboard; focus_at WANT: it is WANT or starts so.
-focus_now() { "$PY" "$HERE/atspi_tree.py" focus Tivoket 2>/dev/null; }
+focus_now() { "$E2E_PY" "$HERE/atspi_tree.py" focus Tivoket 2>/dev/null; }
 focus_at() { [[ $(focus_now) == "$1"* ]]; }
 wait_focus() {
     e2e_wait_for 10 focus_at "$1" && return 0

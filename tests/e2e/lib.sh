@@ -214,6 +214,22 @@ CONF
     [[ -n $DBUS_SESSION_BUS_ADDRESS ]] || e2e_fail "no private session bus"
 }
 
+# Starts a session bus of the test's own with the accessibility bus on it, and has Qt speak to
+# it, so that the program's windows can be read as a screen reader reads them
+# (atspi_tree.py, run with $E2E_PY).
+E2E_PY=/usr/bin/python3
+e2e_start_atspi() {
+    local launcher=/usr/libexec/at-spi-bus-launcher tool
+    for tool in dbus-daemon "$E2E_PY" "$launcher"; do
+        command -v "$tool" >/dev/null || e2e_fail "missing tool: $tool"
+    done
+    "$E2E_PY" -c 'import pyatspi' 2>/dev/null || e2e_fail "missing python3-pyatspi"
+    e2e_start_session_bus activation
+    "$launcher" --launch-immediately >"$E2E_WORK/atspi.log" 2>&1 &
+    e2e_own $!
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
 # Starts openbox as the window manager and waits until it has taken the screen. A loaded
 # machine (the sanitizer run starts many displays at once) can take its time.
 e2e_start_openbox() {
