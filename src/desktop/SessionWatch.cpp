@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <system_error>
 #include <pwd.h>
 #include <thread>
 #include <unistd.h>
@@ -205,7 +206,7 @@ void SessionWatch::openSession(std::chrono::milliseconds joinWait) {
     // handed the connection over, only it touches libICE and libSM; a connection nobody takes
     // up any more it closes itself. The callbacks run only where the connection is read: on
     // the user-interface thread, after the hand-over.
-    std::thread([join, callbacks, address, previousId, watch = QPointer<SessionWatch>(this)]() mutable {
+    auto open = [join, callbacks, address, previousId, watch = QPointer<SessionWatch>(this)]() mutable {
         char* clientId = nullptr;
         char error[256] = {};
         SmcConn smc = SmcOpenConnection(
@@ -232,7 +233,14 @@ void SessionWatch::openSession(std::chrono::milliseconds joinWait) {
                 Qt::QueuedConnection);
         }
         std::free(clientId);
-    }).detach();
+    };
+    try {
+        std::thread(std::move(open)).detach();
+    } catch (const std::system_error& e) {
+        m_join.reset();
+        std::fprintf(stderr, "tivoket: cannot join the session (%s); running without it\n", e.what());
+        return;
+    }
 
     m_joinWait = new QTimer(this);
     m_joinWait->setSingleShot(true);
