@@ -73,30 +73,31 @@ QByteArray baseOf(const QByteArray& path) {
     return slash >= 0 ? path.sliced(slash + 1) : path;
 }
 
-// A file system that cannot sync a folder
-// says so with an error that changes nothing: the new entry is in place either way.
-void syncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+// A file system that cannot sync a folder (or a descriptor that only names it) says so with an
+// error that changes nothing: the new entry is in place either way.
+void syncFolder(int folder) {
+    ::fsync(folder);
 }
 
-// Removes the temporary files of base that killed saves left in folder; nothing else.
-void removeStaleTemporaries(const QByteArray& folder, const QByteArray& base) {
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
+void removeStaleTemporaries(int folder, const QByteArray& base) {
+    // A descriptor of its own for the listing: the folder's may not be readable, and a listing
+    // moves the position of the descriptor it reads.
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
         return;
+    }
     const QByteArray prefix = temporaryPrefix(base);
     bool removed = false;
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strncmp(entry->d_name, prefix.constData(), static_cast<std::size_t>(prefix.size())) != 0)
             continue;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (isStale(entry->d_name + prefix.size(), st) && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+        if (isStale(entry->d_name + prefix.size(), st) && ::unlinkat(folder, entry->d_name, 0) == 0)
             removed = true;
     }
     ::closedir(dir);
@@ -104,14 +105,13 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& base) {
         syncFolder(folder);
 }
 
-// Creates a new temporary file for base in folder; fd < 0 and errno set when the folder refuses.
-int createTemporary(const QByteArray& folder, const QByteArray& base, mode_t mode, QByteArray& temp) {
+int createTemporary(int folder, const QByteArray& base, mode_t mode, QByteArray& temp) {
     const QByteArray pid = QByteArray::number(qlonglong(::getpid()), 36);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder + "/" + temporaryPrefix(base) + pid;
+        temp = temporaryPrefix(base) + pid;
         if (attempt > 0)
             temp += "-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -131,9 +131,8 @@ bool overwrite(int fd, const QByteArray& content) {
     return ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
 }
 
-// Opens the file for a write in place: the very file that was looked up, never a link.
-int openInPlace(const QByteArray& path, const struct stat* expected) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+int openInPlace(int folder, const QByteArray& name, const struct stat* expected) {
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st {};

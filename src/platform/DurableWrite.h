@@ -15,14 +15,15 @@ bool writeFully(int fd, const QByteArray& bytes);
 QByteArray folderOf(const QByteArray& path);
 QByteArray baseOf(const QByteArray& path);
 
-// Makes a rename or an unlink in the folder durable.
-void syncFolder(const QByteArray& folder);
+// Makes a rename or an unlink in the open folder durable.
+void syncFolder(int folder);
 
-// Removes the temporary files of base that killed saves left in folder; nothing else.
-void removeStaleTemporaries(const QByteArray& folder, const QByteArray& base);
+// Removes the temporary files of base that killed saves left in the open folder; nothing else.
+void removeStaleTemporaries(int folder, const QByteArray& base);
 
-// Creates a new temporary file for base in folder; fd < 0 and errno set when the folder refuses.
-int createTemporary(const QByteArray& folder, const QByteArray& base, mode_t mode, QByteArray& temp);
+// Creates a new temporary file for base in the open folder, never through a link; temp is its
+// name there. fd < 0 and errno set when the folder refuses.
+int createTemporary(int folder, const QByteArray& base, mode_t mode, QByteArray& temp);
 
 // A write in place goes in steps of this many bytes, each at an offset that is a multiple of it:
 // a step lies within one page, which a kill does not cut, so a cut write leaves the file as it
@@ -33,7 +34,8 @@ constexpr qsizetype InPlaceStep = 4096;
 // length, then syncs.
 bool overwrite(int fd, const QByteArray& content);
 
-// Opens the file for a write in place: the very file that was looked up, never a link.
-int openInPlace(const QByteArray& path, const struct stat* expected);
+// Opens the file name of the open folder for a write in place: the very file that was looked up
+// (expected), never a link.
+int openInPlace(int folder, const QByteArray& name, const struct stat* expected);
 
 } // namespace AtomicFile

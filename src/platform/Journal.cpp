@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,17 +111,9 @@ bool writeJournal(const QByteArray& journal, const QByteArray& bytes) {
     const int dir = openPrivateFolder(folder, why);
     if (dir < 0)
         return false;
-    removeStaleTemporaries(folder, base);
-    const QByteArray prefix = "." + base + ".tmp-" + QByteArray::number(qlonglong(::getpid()), 36);
+    removeStaleTemporaries(dir, base);
     QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = attempt == 0 ? prefix
-                            : prefix + "-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = createTemporary(dir, base, 0600, temp);
     if (fd < 0) {
         ::close(dir);
         return false;
@@ -199,7 +190,9 @@ bool replaceInPlace(const Target& target, const QByteArray& content, const QByte
     const QByteArray journal = journalPath(target.path);
     if (journal.isEmpty())
         return false;
-    const int fd = openInPlace(target.path, &target.st);
+    if (!target.folder)
+        return false;
+    const int fd = openInPlace(target.folder->fd(), target.name, &target.st);
     if (fd < 0)
         return false;
     // The journal holds the file's change time as the write finds it.
@@ -306,8 +299,8 @@ bool changedOnlyByTheCutWrite(const struct stat& file, const JournalEntry& entry
 } // namespace
 
 Recovery finishInterruptedWrite(const Target& target) {
-    if (target.trusted())
-        removeStaleTemporaries(folderOf(target.path), baseOf(target.path));
+    if (target.trusted() && target.folder)
+        removeStaleTemporaries(target.folder->fd(), target.name);
     const QByteArray journal = journalPath(target.path);
     if (journal.isEmpty())
         return {};
@@ -323,7 +316,7 @@ Recovery finishInterruptedWrite(const Target& target) {
             return leftAlone(journal, why);
         return {};
     }
-    removeStaleTemporaries(folder, base);
+    removeStaleTemporaries(dir, base);
     const int fd = ::openat(dir, base.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     const int openError = errno;
     ::close(dir);
@@ -367,7 +360,7 @@ Recovery finishInterruptedWrite(const Target& target) {
         static_cast<qulonglong>(target.st.st_ino) != entry.inode)
         return stale(QStringLiteral("the settings file was replaced"));
     QByteArray now;
-    if (readWhole(target.path, now) != ReadResult::Ok)
+    if (readWhole(target, now) != ReadResult::Ok)
         return leftAlone(journal, QStringLiteral("the settings file cannot be read"));
     if (now == entry.content) { // the write was done, only the journal's removal was cut
         removeOwnJournal(journal);
@@ -384,7 +377,7 @@ Recovery finishInterruptedWrite(const Target& target) {
     // a write killed before it copied anything has already stamped the file's change time.
     if (state == CutWrite::Untouched && !changedOnlyByTheCutWrite(target.st, entry, st))
         return stale(QStringLiteral("the settings file was put back to its old content"));
-    const int file = openInPlace(target.path, &target.st);
+    const int file = openInPlace(target.folder->fd(), target.name, &target.st);
     if (file < 0)
         return leftAlone(journal, systemError(errno));
     const bool ok = overwrite(file, entry.content);

@@ -69,13 +69,4 @@ bool othersMayWrite(const struct stat& folder, uid_t user, std::optional<gid_t> 
     return (folder.st_mode & S_IWGRP) != 0 && folder.st_gid != privateGroup;
 }
 
-bool othersMayWriteFolder(const char* path, bool missingIsFine) {
-    struct stat st {};
-    if (::stat(path, &st) != 0)
-        return !(missingIsFine && errno == ENOENT);
-    const uid_t user = ::geteuid();
-    // The user's groups are looked up only for a folder whose group may write it.
-    return othersMayWrite(st, user, (st.st_mode & S_IWGRP) ? privateGroupOf(user) : std::nullopt);
-}
-
 } // namespace Ownership

@@ -18,8 +18,4 @@ std::optional<gid_t> privateGroupOf(uid_t user);
 // group is not user's private group.
 bool othersMayWrite(const struct stat& folder, uid_t user, std::optional<gid_t> privateGroup);
 
-// The same for the folder at path, as this process's user; true when it cannot be looked at
-// (unless it does not exist: missingIsFine then says false for a folder yet to be made).
-bool othersMayWriteFolder(const char* path, bool missingIsFine);
-
 } // namespace Ownership

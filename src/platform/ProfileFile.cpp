@@ -14,22 +14,9 @@ ProfileFile::ProfileFile(QString path)
     : m_path(std::move(path)), m_nativePath(AtomicFile::nativePath(m_path)) {}
 
 AtomicFile::ReadResult ProfileFile::readBytes(QByteArray& out) const {
-    // Every read looks at the links and the folder afresh, as a write does: what a write would
-    // refuse is not read either.
-    const AtomicFile::Target target = AtomicFile::resolve(m_nativePath);
-    if (!target.trusted()) {
-        m_reader.close();
-        out.resize(0);
-        return AtomicFile::ReadResult::Failed;
-    }
-    if (!target.exists) {
-        m_reader.close();
-        out.resize(0);
-        return target.error == ENOENT || target.error == ENOTDIR ? AtomicFile::ReadResult::Missing
-                                                                 : AtomicFile::ReadResult::Failed;
-    }
-    // The look-up just made is the file's status: target.path is no link.
-    return m_reader.read(target.path, target.st, out);
+    // Every read keeps the trust rules of a write (the kept reader walks the path whenever it
+    // may lead elsewhere): what a write would refuse is not read either.
+    return m_reader.read(m_nativePath, out);
 }
 
 std::optional<QByteArray> ProfileFile::read(const QByteArray& section, const QByteArray& key) const {
@@ -75,18 +62,21 @@ bool ProfileFile::writeAll(const std::vector<Entry>& entries) {
         // rename() would replace a read-only file in a writable folder; refuse it here.
         if (!AtomicFile::mayWrite(target))
             return false;
-        if (AtomicFile::readWhole(target.path, content) != AtomicFile::ReadResult::Ok)
+        if (AtomicFile::readWhole(target, content) != AtomicFile::ReadResult::Ok)
             return false; // writing without the old content would lose it
     } else {
         if (target.error != ENOENT)
             return false;
-        // The first write into a fallback folder that does not exist yet.
-        const QString folder = QFileInfo(QFile::decodeName(target.path)).absolutePath();
-        if (!QDir().mkpath(folder))
-            return false;
-        target = AtomicFile::resolve(target.path);
-        if (!target.trusted() || target.exists)
-            return false;
+        // The first write into a fallback folder that does not exist yet: made, then walked
+        // and checked like any other.
+        if (!target.folder) {
+            const QString folder = QFileInfo(QFile::decodeName(target.path)).absolutePath();
+            if (!QDir().mkpath(folder))
+                return false;
+            target = AtomicFile::resolve(m_nativePath);
+            if (!target.trusted() || target.exists || !target.folder)
+                return false;
+        }
     }
 
     const QByteArray old = content;

@@ -63,7 +63,7 @@ public:
 private:
     QString m_path;
     QByteArray m_nativePath;             // m_path in the file system's encoding
-    mutable AtomicFile::Reader m_reader; // reads of the file (after resolve): one stat and one pread each
+    mutable AtomicFile::Reader m_reader; // reads of the file: one stat, one fstat and one pread each
     // The memory of read()'s bytes, kept for the next read up to this size (its content is
     // never used again: every read fills it afresh).
     static constexpr qsizetype KeptBufferBytes = 256 * 1024;

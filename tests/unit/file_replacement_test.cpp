@@ -631,6 +631,136 @@ TEST(ProfileFileLinks, ReadsRefuseWhatWritesRefuse) {
     }
 }
 
+// Every component of the settings path is checked as the path is walked: a link anywhere on the
+// way is followed only when it is the user's or root's, and every folder on the way must be
+// the user's or root's, whatever it leads to. Reads refuse exactly what writes refuse.
+TEST(SettingsPathWalk, EveryComponentOfThePathIsChecked) {
+    if (!OrdinaryUser::testsRunAsRoot())
+        GTEST_SKIP() << "making links and folders of another user needs root";
+    const uid_t other = OrdinaryUser::nobody;
+    const QByteArray mine = "[OPTION]\r\nPrg=mine\r\n";
+    const QByteArray his = "[OPTION]\r\nPrg=/tmp/evil\r\nPrgOnOff=0\r\n";
+    // In the case's folder: home/tivoket.INI, the user's; his/tivoket.INI in the other user's
+    // folder his.
+    struct Layout {
+        TempDir dir;
+        QString at(const char* name) const { return dir.file(QString::fromUtf8(name)); }
+        void folder(const char* name, mode_t mode, uid_t owner = 0) const {
+            ASSERT_TRUE(QDir().mkpath(at(name)));
+            ASSERT_EQ(::chmod(native(at(name)).constData(), mode), 0);
+            ASSERT_EQ(::lchown(native(at(name)).constData(), owner, owner), 0);
+        }
+        void link(const char* name, const char* to, uid_t owner = 0) const {
+            ASSERT_EQ(::symlink(to, native(at(name)).constData()), 0);
+            ASSERT_EQ(::lchown(native(at(name)).constData(), owner, owner), 0);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const Layout&)> make;
+        const char* path; // the settings path in the case's folder
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"the user's own links all the way, through a folder anyone may write",
+         [](const Layout& l) {
+             l.folder("ww", 0777);
+             l.link("ww/d", "../home");
+             l.folder("app", 0755);
+             l.link("app/tivoket.INI", "../ww/d/tivoket.INI");
+         },
+         "app/tivoket.INI", true},
+        {"another user's link inside the target of the user's own link",
+         [&](const Layout& l) {
+             l.folder("ww", 0777);
+             l.link("ww/d", "../home", other);
+             l.folder("app", 0755);
+             l.link("app/tivoket.INI", "../ww/d/tivoket.INI");
+         },
+         "app/tivoket.INI", false},
+        {"another user's link as a folder of the path itself", [&](const Layout& l) { l.link("d", "home", other); },
+         "d/tivoket.INI", false},
+        {"another user's link to his own folder", [&](const Layout& l) { l.link("d", "his", other); },
+         "d/tivoket.INI", false},
+        {"the user's own link to the other user's folder", [](const Layout& l) { l.link("d", "his"); },
+         "d/tivoket.INI", false},
+        {"a folder of the other user on the way, even if closed to others",
+         [&](const Layout& l) {
+             l.folder("theirs/sub", 0755);
+             ASSERT_EQ(::lchown(native(l.at("theirs")).constData(), other, other), 0);
+             ASSERT_TRUE(QFile::copy(l.at("home/tivoket.INI"), l.at("theirs/sub/tivoket.INI")));
+         },
+         "theirs/sub/tivoket.INI", false},
+        {"the user's own links with .. and . in them",
+         [](const Layout& l) {
+             l.folder("a/b", 0755);
+             l.link("a/b/up", "../../home/.");
+             l.link("a/t.INI", "./b/up/../home/tivoket.INI");
+         },
+         "a/t.INI", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Layout l;
+        l.folder("home", 0755);
+        TempDir::writeBytes(l.at("home/tivoket.INI"), mine);
+        l.folder("his", 0755, other);
+        TempDir::writeBytes(l.at("his/tivoket.INI"), his);
+        ASSERT_EQ(::lchown(native(l.at("his/tivoket.INI")).constData(), other, other), 0);
+        c.make(l);
+        if (HasFatalFailure())
+            return;
+
+        const QString path = l.at(c.path);
+        SettingsFile settings(path);
+        EXPECT_EQ(settings.readString("OPTION", "Prg"), c.trusted ? QByteArray("mine") : QByteArray());
+        ProfileFile::Snapshot snapshot;
+        EXPECT_EQ(settings.load(snapshot), c.trusted ? ProfileFile::Load::Ok : ProfileFile::Load::Refused);
+        EXPECT_EQ(ProfileFile(path).write("OPTION", "min", "5"), c.trusted);
+        EXPECT_EQ(TempDir::readBytes(l.at("his/tivoket.INI")), his);
+        if (!c.trusted)
+            EXPECT_EQ(TempDir::readBytes(l.at("home/tivoket.INI")), mine);
+        else
+            EXPECT_EQ(SettingsFile(l.at("home/tivoket.INI")).readString("OPTION", "min"), QByteArray("5"));
+    }
+}
+
+// After the walk, the reads, the temporary file, its rename and the write in place go to the
+// folder that was checked, whatever is put in its place meanwhile.
+TEST(SettingsPathWalk, LaterStepsStayInTheFolderThatWasChecked) {
+    TempDir dir;
+    const StateHome state(dir.file(QStringLiteral("state")));
+    const QString folder = dir.file(QStringLiteral("home"));
+    const QString moved = dir.file(QStringLiteral("moved"));
+    const QString path = folder + QStringLiteral("/t.INI");
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        TempDir::writeBytes(path, original);
+        const AtomicFile::Target target = AtomicFile::resolve(native(path));
+        ASSERT_TRUE(target.trusted() && target.exists);
+        // The checked folder moves away; another folder with another file takes its name.
+        ASSERT_EQ(::rename(native(folder).constData(), native(moved).constData()), 0);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        TempDir::writeBytes(path, "[A]\r\nk=planted\r\n");
+        // A folder that refuses the temporary file: the write goes in place.
+        if (inPlace && !setImmutable(moved, true))
+            GTEST_SKIP() << "this file system or process cannot make a folder immutable";
+
+        QByteArray read;
+        EXPECT_EQ(AtomicFile::readWhole(target, read), AtomicFile::ReadResult::Ok);
+        EXPECT_EQ(read, original);
+        EXPECT_TRUE(AtomicFile::mayWrite(target));
+        EXPECT_TRUE(AtomicFile::replace(target, "[A]\r\nk=2\r\n", original));
+        if (inPlace)
+            setImmutable(moved, false);
+        EXPECT_EQ(TempDir::readBytes(moved + QStringLiteral("/t.INI")), QByteArray("[A]\r\nk=2\r\n"));
+        EXPECT_EQ(TempDir::readBytes(path), QByteArray("[A]\r\nk=planted\r\n"));
+        EXPECT_EQ(entriesOf(moved), std::vector<QString>{QStringLiteral("t.INI")});
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(moved).removeRecursively());
+    }
+}
+
 // The id of a writer that is gone for certain: none is above pid_max. (The id of a child that
 // has ended may be another process's by the time the save looks.)
 qint64 deadProcess() {

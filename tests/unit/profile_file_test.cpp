@@ -195,6 +195,9 @@ TEST(ProfileFileOnDisk, AKeptReaderFollowsPermissionsAndStaysOutOfStartedProgram
         return file.read("OPTION", "min") == QByteArray("20") ? 0 : 3;
     });
     EXPECT_EQ(code, 0);
+    // Back to this user: a file in another user's folder is not read at all.
+    for (const QByteArray& p : {QFile::encodeName(dir.path()), native})
+        ASSERT_EQ(::lchown(p.constData(), ::geteuid(), ::getegid()), 0);
 
     // The open descriptor is not handed on to a program started from here.
     AtomicFile::Reader reader;
