@@ -25,9 +25,11 @@ e2e_check "hidden in the tray, no window" eval '! e2e_has_window "$MAIN"'
 kill "$E2E_TRAY_PID"
 e2e_wait_for 10 eval '! e2e_has_tray' || e2e_fail "trayer did not end"
 e2e_check "the tray gone, the main window comes up" e2e_wait_for "$NOTICE" e2e_has_window "$MAIN"
+e2e_shot tray-gone
 e2e_start_tray
 e2e_check "the tray back, the icon is in it again" e2e_wait_for "$NOTICE" has_icon
 e2e_check "... and the window stays" e2e_has_window "$MAIN"
+e2e_shot tray-back
 kill -TERM "$APP_PID"
 e2e_wait_exit "$APP_PID" 15 || e2e_fail "the program did not end"
 
