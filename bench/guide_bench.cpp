@@ -82,6 +82,7 @@ void floorRead(const QString& path) {
 }
 
 void BM_Floor_QXmlStreamReader(benchmark::State& state) {
+    files(); // made before the timing
     for (auto _ : state)
         floorRead(files().weekPath);
     state.SetBytesProcessed(state.iterations() * files().weekBytes);

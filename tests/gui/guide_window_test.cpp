@@ -264,7 +264,7 @@ TEST_F(GuideWindowTest, BadFilesAreToldInTheWindowAndTheListStays) {
 
 TEST_F(GuideWindowTest, TheAddressIsCheckedAndRememberedOnceUsed) {
     guide->openForFreeRow();
-    for (const char* address : {"ftp://127.0.0.1/guide.xml", "file:///tmp/guide.xml", "番組表"}) {
+    for (const char* address : {"ftp://127.0.0.1/guide.xml", "file:///srv/guide.xml", "番組表"}) {
         guide->Edit1->setText(u(address));
         guide->Button1->click();
         EXPECT_EQ(guide->Label2->text(), u("番組表のアドレスは http:// か https:// で始めてください。")) << address;
@@ -340,7 +340,7 @@ TEST_F(GuideWindowTest, AFileDroppedOnTheMainWindowOpensInTheGuide) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return guide->model().programmeCount() == 4; }, 10000));
 
     QMimeData text;
-    text.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))});
+    text.setUrls({QUrl::fromLocalFile(QStringLiteral(TIVOKET_TEST_DATA "/guide/notes.txt"))});
     QDragEnterEvent other(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     other.setAccepted(false);
     QApplication::sendEvent(main.get(), &other);
