@@ -167,7 +167,11 @@ void TForm2::noticeAction(DesktopNotices::Action action) {
     // A notice answered after the popup was: nothing left to do.
     if (!isVisible() || !m_noticeUp)
         return;
-    if (action == DesktopNotices::Action::Watch) {
+    if (action == DesktopNotices::Action::Show) {
+        Show();
+        if (m_forms.Form7 && m_forms.Form7->isVisible())
+            bringToFront(m_forms.Form7);
+    } else if (action == DesktopNotices::Action::Watch) {
         Button1Click();
     } else if (m_forms.Form7 && m_forms.Form7->isVisible()) {
         bringToFront(m_forms.Form7); // the snooze dialog is open already
