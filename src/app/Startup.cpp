@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "Version.h"
+#include "app/DisplayLoss.h"
 #include "app/TaskbarHint.h"
 #include "desktop/CanberraSound.h"
 #include "desktop/DBusNotices.h"
@@ -85,6 +86,7 @@ int runTivoket(int argc, char** argv) {
     const QByteArray sessionAddress = SessionWatch::keepToolkitOutOfSession();
     TivoketApplication app(argc, argv);
     SessionWatch::giveBackSessionAddress(sessionAddress);
+    const DisplayLossGuard displayLoss([&lock] { lock.release(); });
     QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TIVOKET_SHORT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(TIVOKET_APP_ID));
