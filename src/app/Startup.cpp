@@ -5,6 +5,7 @@
 #include "app/DisplayLoss.h"
 #include "app/TaskbarHint.h"
 #include "desktop/CanberraSound.h"
+#include "desktop/ColourScheme.h"
 #include "desktop/DBusNotices.h"
 #include "desktop/DBusPower.h"
 #include "desktop/DesktopShell.h"
@@ -98,6 +99,9 @@ int runTivoket(int argc, char** argv) {
         std::fprintf(stderr,
                      "tivoket: Qt's Japanese translation is not installed; Qt's own texts stay English\n");
     installTaskbarHint(app);
+    // Before the first window: the windows' fixed-colour rules read the palette they are made with.
+    ColourScheme colourScheme;
+    colourScheme.follow();
 
     SettingsFile settings(settingsPathForThisProcess());
     // Under the lock, so no other instance is writing; before the first window reads the file.
