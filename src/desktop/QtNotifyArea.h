@@ -23,6 +23,9 @@ public:
     // desktops each check opens a connection to the session bus.
     static constexpr int PollIntervalMs = 2000;
     static constexpr int PresentPollIntervalMs = 30000;
+    // How long a desktop session's program waits for a StatusNotifierWatcher before it takes
+    // the legacy tray: as long as a panel started in the same second takes to bring one.
+    static constexpr int WatcherWaitMs = 5000;
 
     explicit QtNotifyArea(QObject* parent = nullptr);
     ~QtNotifyArea() override;
@@ -50,11 +53,18 @@ public:
 
     const QTimer& pollTimer() const { return m_poll; }
 
+private Q_SLOTS:
+    void resendIcons();
+
 private:
+    void waitForAWatcher();
+
     std::map<int, std::unique_ptr<QSystemTrayIcon>> m_icons;
     // When each icon's last Trigger came: an XEmbed tray reports a double click as Trigger
     // then DoubleClick.
     std::map<int, QElapsedTimer> m_lastTrigger;
     QTimer m_poll;
     bool m_available = false;
+    bool m_waitingForWatcher = false;
+    bool m_hostWatch = false;
 };
