@@ -91,7 +91,10 @@ bool ColourScheme::isDark(const QPalette& palette) {
 
 void ColourScheme::follow() {
     std::optional<bool> dark;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    // Only a session that names its bus is asked: the bus library would otherwise start one.
+    QDBusConnection bus = qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+                              ? QDBusConnection(QString())
+                              : QDBusConnection::sessionBus();
     QDBusMessage read = QDBusMessage::createMethodCall(Portal, PortalPath, Settings, QStringLiteral("Read"));
     read << Group << Key;
     QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
