@@ -4,7 +4,7 @@ PRESET ?= dev
 BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan bench deb clean
+.PHONY: deps build run test test-asan test-desktops bench deb clean
 
 deps:
 	bash scripts/install-deps
@@ -25,6 +25,11 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 test-asan:
 	$(SANITIZER_ENV) $(MAKE) test PRESET=asan
+
+# Tivoket at login on real desktops (Xfce, LXQt, GNOME, Plasma), each under its session
+# manager; installs the desktops first. Not part of `make test`.
+test-desktops: build
+	TZ=Asia/Tokyo LANG=C.UTF-8 LC_ALL=C.UTF-8 bash tests/desktops/run $(BUILD)/tivoket $(DESKTOPS)
 
 bench: build
 	bash scripts/run-benchmarks $(BUILD)

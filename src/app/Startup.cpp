@@ -2,8 +2,10 @@
 #include "app/Startup.h"
 
 #include "Version.h"
+#include "app/DisplayLoss.h"
 #include "app/TaskbarHint.h"
 #include "desktop/CanberraSound.h"
+#include "desktop/ColourScheme.h"
 #include "desktop/DBusNotices.h"
 #include "desktop/DBusPower.h"
 #include "desktop/DesktopShell.h"
@@ -103,6 +105,7 @@ int runTivoket(int argc, char** argv) {
     TivoketApplication app(argc, argv);
     const NoFontsLoadedAtTheEnd noFontsAtTheEnd;
     SessionWatch::giveBackSessionAddress(sessionAddress);
+    const DisplayLossGuard displayLoss([&lock] { lock.release(); });
     QCoreApplication::setApplicationName(QStringLiteral("Tivoket"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TIVOKET_SHORT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(TIVOKET_APP_ID));
@@ -114,6 +117,9 @@ int runTivoket(int argc, char** argv) {
         std::fprintf(stderr,
                      "tivoket: Qt's Japanese translation is not installed; Qt's own texts stay English\n");
     installTaskbarHint(app);
+    // Before the first window: the windows' fixed-colour rules read the palette they are made with.
+    ColourScheme colourScheme;
+    colourScheme.follow();
 
     SettingsFile settings(settingsPathForThisProcess());
     // Under the lock, so no other instance is writing; before the first window reads the file.

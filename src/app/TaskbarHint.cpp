@@ -2,6 +2,8 @@
 // unmapped window with its own, so atoms set at the show event survive the mapping.
 #include "app/TaskbarHint.h"
 
+#include "windows/MainWindow.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -45,6 +47,10 @@ public:
         const Qt::WindowType type = widget->windowType();
         if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
             widget->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+            return false;
+        // The main window stays in the task list while it is shown, so that Alt+Tab reaches it
+        // and the window manager gives it the keyboard back when one of its dialogs closes.
+        if (qobject_cast<TForm1*>(widget))
             return false;
         mark(static_cast<xcb_window_t>(widget->winId()));
         return false;

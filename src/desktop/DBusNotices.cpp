@@ -207,8 +207,9 @@ void DBusNotices::sendNotify(const Step& step) {
     const bool markup = m_capabilities->contains(QStringLiteral("body-markup"));
     QStringList actions;
     if (m_capabilities->contains(QStringLiteral("actions")))
-        actions = {QStringLiteral("watch"), QStringLiteral("見る"), QStringLiteral("snooze"),
-                   QStringLiteral("時間延長")};
+        // "default" is a click on the notice itself (GNOME shows no button for it).
+        actions = {QStringLiteral("default"), QStringLiteral("表示"), QStringLiteral("watch"),
+                   QStringLiteral("見る"), QStringLiteral("snooze"), QStringLiteral("時間延長")};
     QVariantMap hints;
     hints.insert(QStringLiteral("suppress-sound"), true); // the popup plays the program's own sound
     hints.insert(QStringLiteral("desktop-entry"), m_appId);
@@ -245,11 +246,16 @@ void DBusNotices::onActionInvoked(uint id, const QString& key) {
         Q_EMIT actionInvoked(Action::Watch);
     else if (key == QLatin1String("snooze"))
         Q_EMIT actionInvoked(Action::Snooze);
+    else if (key == QLatin1String("default"))
+        Q_EMIT actionInvoked(Action::Show);
 }
 
-void DBusNotices::onNotificationClosed(uint id, uint) {
-    // Gone by its time-out or by the user: a later notice is a new one.
-    if (id != 0 && id == m_id)
+void DBusNotices::onNotificationClosed(uint id, uint reason) {
+    // Gone from the screen by its time-out, it stays in the desktop's history (Plasma keeps it
+    // there as unread): the id is kept, so the answer in the popup still withdraws it. Closed
+    // by the user, or by anyone else: a later notice is a new one.
+    constexpr uint Expired = 1;
+    if (id != 0 && id == m_id && reason != Expired)
         m_id = 0;
 }
 

@@ -2,9 +2,14 @@
 #include "desktop/HelpWindow.h"
 
 #include "widgets/EnterKey.h"
+#include "widgets/FormLook.h"
+#include "widgets/WindowShow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QPalette>
+#include <QTextDocument>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -47,6 +52,32 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(back, &QPushButton::clicked, Browser, &QTextBrowser::backward);
     connect(Browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
     enterPressesFocusedButton(*this);
+    Browser->document()->setDefaultStyleSheet(coloursFor(palette()));
+}
+
+// The pages' colours, from the colour scheme: the text in the scheme's own text colour, and
+// the headings and table heads in the pages' warm colours where those read on its background,
+// lighter ones where it is dark.
+QString HelpWindow::coloursFor(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    const bool light = contrastRatio(QColor(0x20, 0x20, 0x20), base) >= contrastRatio(Qt::white, base);
+    const QString text = palette.color(QPalette::Text).name();
+    const QString h1 = light ? QStringLiteral("#b03000") : QStringLiteral("#ff9e70");
+    const QString h2 = light ? QStringLiteral("#805000") : QStringLiteral("#e8c070");
+    const QString headBack = light ? QStringLiteral("#fff3a0") : QStringLiteral("#4a4420");
+    const QString link = palette.color(QPalette::Link).name();
+    return QStringLiteral("body { color: %1; } h1 { color: %2; } h2 { color: %3; } "
+                          "th { background-color: %4; color: %1; } a { color: %5; }")
+        .arg(text, h1, h2, headBack, link);
+}
+
+void HelpWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    Browser->document()->setDefaultStyleSheet(coloursFor(palette()));
+    if (!Browser->source().isEmpty())
+        Browser->reload();
 }
 
 QUrl HelpWindow::contentsPage() {
@@ -78,7 +109,5 @@ void HelpWindow::open(const QUrl& page) {
     winId();
     if (QWindow* w = windowHandle())
         w->setTransientParent(modal && modal != this ? modal->windowHandle() : nullptr);
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this); // back from minimised too: it may have no taskbar entry to come back from
 }

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QPalette;
 class QTextBrowser;
 
 class HelpWindow final : public QWidget, public HelpService {
@@ -30,6 +31,12 @@ public:
     static QUrl contentsPage();
 
     QTextBrowser* Browser = nullptr;
+
+    // The pages' colours as a style sheet, from a colour scheme.
+    static QString coloursFor(const QPalette& palette);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void open(const QUrl& page);

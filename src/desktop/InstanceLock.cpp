@@ -63,6 +63,11 @@ void InstanceLock::open(const QString& folder) {
 
 InstanceLock::~InstanceLock() = default;
 
+void InstanceLock::release() {
+    if (m_file && m_file->isLocked())
+        m_file->unlock();
+}
+
 InstanceLock::Result InstanceLock::tryLock() {
     if (!m_file)
         return Result::Unavailable;

@@ -27,6 +27,8 @@ public:
 
     // Never waits. A lock left by a process that no longer runs is taken over.
     Result tryLock();
+    // Gives the lock up before the program ends (the file goes); nothing when not held.
+    void release();
     QString path() const { return m_path; }
     // Why the guard is not available, for the user; empty otherwise.
     QString problem() const { return m_problem; }

@@ -2,6 +2,9 @@
 #include "desktop/QtNotifyArea.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QPixmap>
 
 namespace {
@@ -16,15 +19,56 @@ QIcon pictureOrBlank(const QIcon& icon) {
 }
 } // namespace
 
+namespace {
+const QString Watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
+// Only a session that names its bus is asked: the bus library would otherwise start one.
+bool sessionHasABus() {
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+}
+} // namespace
+
 QtNotifyArea::QtNotifyArea(QObject* parent) : NotifyArea(parent) {
-    m_available = QSystemTrayIcon::isSystemTrayAvailable();
+    waitForAWatcher();
+    m_available = isAvailable();
     connect(&m_watch, &TrayHostWatch::changed, this, &QtNotifyArea::checkAvailability);
 }
 
 QtNotifyArea::~QtNotifyArea() = default;
 
+// Qt chooses between a StatusNotifierItem and the legacy XEmbed tray at its first look, for the
+// life of the process, and at login the panel's watcher may come a moment after the program:
+// on a desktop session with a bus but no watcher yet, the first look waits for one a few
+// seconds. The icon meanwhile is added as for a late panel, once the area is there.
+void QtNotifyArea::waitForAWatcher() {
+    if (qEnvironmentVariableIsEmpty("XDG_CURRENT_DESKTOP") || !sessionHasABus())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || bus.interface()->isServiceRegistered(Watcher))
+        return;
+    m_waitingForWatcher = true;
+    auto* watch = new QDBusServiceWatcher(Watcher, bus, QDBusServiceWatcher::WatchForRegistration, this);
+    auto stop = [this, watch] {
+        if (!m_waitingForWatcher)
+            return;
+        m_waitingForWatcher = false;
+        watch->deleteLater();
+        checkAvailability();
+    };
+    connect(watch, &QDBusServiceWatcher::serviceRegistered, this, stop);
+    QTimer::singleShot(WatcherWaitMs, this, stop);
+}
+
+// Called when a StatusNotifierHost registers with the watcher (a panel, or GNOME's extension,
+// that reads the icon as it comes): the icon is sent again, as a host that read it before it
+// was ready shows a placeholder.
+void QtNotifyArea::resendIcons() {
+    for (auto& [id, icon] : m_icons)
+        icon->setIcon(icon->icon());
+}
+
 bool QtNotifyArea::isAvailable() const {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return !m_waitingForWatcher && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool QtNotifyArea::add(int id, const QIcon& icon, const QString& tip) {
@@ -40,6 +84,12 @@ bool QtNotifyArea::add(int id, const QIcon& icon, const QString& tip) {
             });
     trayIcon->show();
     m_icons[id] = std::move(trayIcon);
+    if (!m_hostWatch && sessionHasABus()) {
+        m_hostWatch = true;
+        QDBusConnection::sessionBus().connect(Watcher, WatcherPath, Watcher,
+                                              QStringLiteral("StatusNotifierHostRegistered"), this,
+                                              SLOT(resendIcons()));
+    }
     return true;
 }
 

@@ -18,6 +18,10 @@
 class QtNotifyArea final : public NotifyArea {
     Q_OBJECT
 public:
+    // How long a desktop session's program waits for a StatusNotifierWatcher before it takes
+    // the legacy tray: as long as a panel started in the same second takes to bring one.
+    static constexpr int WatcherWaitMs = 5000;
+
     explicit QtNotifyArea(QObject* parent = nullptr);
     ~QtNotifyArea() override;
 
@@ -39,16 +43,23 @@ public:
     // QSystemTrayIcon::activated; public so the mapping can be driven without a host.
     void activate(int id, QSystemTrayIcon::ActivationReason reason, Host host);
 
-    // Called when the watch saw a notification area come or go: emits availabilityChanged
-    // when that changed whether there is one.
+    // Called when the watch saw a notification area come or go, and when the wait for a
+    // watcher ends: emits availabilityChanged when that changed whether there is one.
     void checkAvailability();
 
+private Q_SLOTS:
+    void resendIcons();
+
 private:
+    void waitForAWatcher();
+
     std::map<int, std::unique_ptr<QSystemTrayIcon>> m_icons;
     // When each icon's last Trigger came: an XEmbed tray reports a double click as Trigger
     // then DoubleClick.
     std::map<int, QElapsedTimer> m_lastTrigger;
     bool m_available = false;
+    bool m_waitingForWatcher = false;
+    bool m_hostWatch = false;
     // Events, not a poll: a look at the area costs a bus connection on some desktops.
     TrayHostWatch m_watch;
 };

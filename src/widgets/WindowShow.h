@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <QGuiApplication>
+#include <QObject>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 // Drops a minimised state, so that this showing or the next one is a normal window.
 inline void clearMinimised(QWidget* window) {
@@ -50,26 +54,65 @@ inline void bringBackOpenWindows(QWidget* first) {
     }
 }
 
-// The window that has the keyboard while a dialog opens, for handing it back when the dialog
-// closes: window managers that choose the next focus themselves skip tool windows (openbox
-// does), and the program's windows are out of Alt+Tab, so without this no window would have
-// the keyboard after a dialog.
+// The window that has the keyboard while a dialog (or the reminder) opens, for handing it back
+// when that closes: window managers that choose the next focus themselves skip tool windows
+// (openbox does), or give it to another program's window (xfwm4 after a transient closes), so
+// without this the keyboard would be nowhere the user was.
 class FocusReturn {
 public:
-    // Called as dialog opens; a window that is the dialog itself is nobody to go back to.
+    // Called as `dialog` opens; a window that is the dialog itself is nobody to go back to.
     void remember(const QWidget* dialog) {
         QWidget* active = QApplication::activeWindow();
         m_window = active != dialog ? active : nullptr;
+        m_remembered = m_window != nullptr;
     }
-    // Called once dialog has closed: the window it came from gets the keyboard back, when it
-    // is still on the screen.
-    void giveBack() {
-        QWidget* window = m_window;
+    // Takes over what another one remembered: the chooser that follows the reminder goes
+    // back where the reminder came from.
+    void takeOver(FocusReturn& other) {
+        m_window = other.m_window;
+        m_remembered = other.m_remembered;
+        other.forget();
+    }
+    void forget() {
         m_window = nullptr;
-        if (window && window->isVisible() && !(window->windowState() & Qt::WindowMinimized))
-            window->activateWindow();
+        m_remembered = false;
+    }
+    // Called once the dialog has closed: the window it came from gets the keyboard back when it
+    // is still on the screen, else `fallback` (the main window) when that is. When another
+    // program had the keyboard, the window manager's own choice stands.
+    void giveBack(QWidget* fallback = nullptr) {
+        QWidget* window = m_window;
+        const bool remembered = m_remembered;
+        forget();
+        if (!remembered)
+            return;
+        if (!onScreen(window))
+            window = onScreen(fallback) ? fallback : nullptr;
+        if (window)
+            activateAgainstWindowManager(window);
     }
 
 private:
+    static bool onScreen(const QWidget* w) {
+        return w && w->isVisible() && !(w->windowState() & Qt::WindowMinimized);
+    }
+    // A window manager that passes the focus on when a window is unmapped may do so after our
+    // request (xfwm4 does): then the keyboard leaves the program, and the request is made once
+    // more, as the program sees it go. Only within the moment after the close, so a click on
+    // another program a little later is left alone.
+    static void activateAgainstWindowManager(QWidget* window) {
+        window->activateWindow();
+        auto* watch = new QObject(window);
+        QPointer<QWidget> target(window);
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch,
+                         [watch, target](QWindow* focused) {
+                             if (!focused && onScreen(target))
+                                 target->activateWindow();
+                             watch->deleteLater();
+                         });
+        QTimer::singleShot(1000, watch, [watch] { watch->deleteLater(); });
+    }
+
     QPointer<QWidget> m_window;
+    bool m_remembered = false;
 };

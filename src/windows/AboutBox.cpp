@@ -4,12 +4,14 @@
 #include "Version.h"
 #include "widgets/FormLook.h"
 #include "widgets/Picture.h"
+#include "windows/MainWindow.h"
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 // The picture lives in a static library, so its resource is pulled in by hand; the macro
 // must be used outside any namespace.
@@ -99,7 +101,14 @@ void TAboutBox::setVisible(bool visible) {
         centre();
 }
 
+void TAboutBox::done(int r) {
+    QDialog::done(r);
+    m_focusReturn.giveBack(m_forms.Form1);
+}
+
 void TAboutBox::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        m_focusReturn.remember(this);
     QDialog::showEvent(event);
     OKButton->setFocus(Qt::ActiveWindowFocusReason);
 }

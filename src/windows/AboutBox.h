@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "widgets/WindowShow.h"
 #include "windows/Forms.h"
 
 #include <QDialog>
@@ -19,6 +20,8 @@ public:
     TAboutBox(Forms& forms, Services& services, QWidget* parent = nullptr);
 
     void setVisible(bool visible) override;
+    // Closing by OK, Escape or the title bar: the keyboard goes back to the main window.
+    void done(int r) override;
 
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;
@@ -39,4 +42,5 @@ private:
     Forms& m_forms;
     Services& m_services;
     bool m_placed = false;
+    FocusReturn m_focusReturn;
 };

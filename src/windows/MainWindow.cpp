@@ -87,7 +87,7 @@ QIcon TForm1::programIcon() {
 }
 
 TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool), m_forms(forms),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_forms(forms),
       m_services(services), m_store(services.settings),
       m_announcer(std::make_unique<Announcer>(m_schedule, services.settings, services.clock, services.wake)) {
     setObjectName(QStringLiteral("Form1"));

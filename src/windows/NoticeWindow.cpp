@@ -1,5 +1,6 @@
 // The notice window: a borderless panel above all windows that hides itself after two seconds.
 #include "widgets/FormLook.h"
+#include "widgets/RoundedWindow.h"
 #include "windows/NoticeWindow.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,9 @@ TForm6::TForm6(Forms& forms, Services& services, QWidget* parent)
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &TForm6::Timer1Timer);
+    // A notification to a screen reader, which speaks it as it appears (a nameless panel is
+    // passed over in silence); its description is the text.
+    RoundedWindow::exposeAs(*this, QAccessible::Notification, QString());
 }
 
 void TForm6::ShowNotice(const QString& text) {
@@ -42,6 +46,7 @@ void TForm6::ShowNotice(const QString& text) {
     Timer1->setInterval(2000);
     Timer1->start();
     Panel1->setText(text);
+    setAccessibleDescription(text);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(screen->geometry().center());

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
 
 // Outside any namespace: the resource initialiser has external linkage.
@@ -213,12 +214,35 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     FormCreate();
 }
 
+namespace {
+
+// A check box whose text must be seen whole in its panel whatever the font and the style's
+// indicator: as wide as it asks, moved left as far as the panel's margin allows, and in a
+// smaller size of its font where even the panel's width is too little.
+void fitInPanel(QCheckBox* box) {
+    const QWidget* panel = box->parentWidget();
+    constexpr int Margin = 4;
+    const int room = panel->width() - 2 * Margin;
+    QFont font = box->font();
+    while (box->sizeHint().width() > room && font.pixelSize() > 9) {
+        font.setPixelSize(font.pixelSize() - 1);
+        box->setFont(font);
+    }
+    const QSize wanted = box->sizeHint();
+    const int width = std::min(std::max(box->width(), wanted.width()), room);
+    const int x = std::min(box->x(), panel->width() - Margin - width);
+    box->setGeometry(std::max(Margin, x), box->y(), width, std::max(box->height(), wanted.height()));
+}
+
+} // namespace
+
 void TForm5::setVisible(bool visible) {
     const bool opening = visible && !isVisible();
     const bool closing = !visible && isVisible();
     if (opening) {
         m_focusReturn.remember(this);
         FormCreate();
+        fitInPanel(CheckBox2);
     }
     QDialog::setVisible(visible);
     if (opening)

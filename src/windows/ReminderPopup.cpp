@@ -9,6 +9,7 @@
 #include "widgets/FormLook.h"
 #include "widgets/RoundedWindow.h"
 #include "widgets/WindowShow.h"
+#include "windows/MainWindow.h"
 #include "windows/SnoozeDialog.h"
 #include "windows/WatchChooser.h"
 
@@ -108,6 +109,8 @@ void TForm2::Announce(const Reminder::Lines& lines) {
 }
 
 void TForm2::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        m_focusReturn.remember(this); // before the popup takes the keyboard
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
@@ -164,7 +167,11 @@ void TForm2::noticeAction(DesktopNotices::Action action) {
     // A notice answered after the popup was: nothing left to do.
     if (!isVisible() || !m_noticeUp)
         return;
-    if (action == DesktopNotices::Action::Watch) {
+    if (action == DesktopNotices::Action::Show) {
+        Show();
+        if (m_forms.Form7 && m_forms.Form7->isVisible())
+            bringToFront(m_forms.Form7);
+    } else if (action == DesktopNotices::Action::Watch) {
         Button1Click();
     } else if (m_forms.Form7 && m_forms.Form7->isVisible()) {
         bringToFront(m_forms.Form7); // the snooze dialog is open already
@@ -174,15 +181,22 @@ void TForm2::noticeAction(DesktopNotices::Action action) {
 }
 
 void TForm2::Button1Click() {
-    if (TForm3* chooser = m_forms.need<TForm3>())
+    if (TForm3* chooser = m_forms.need<TForm3>()) {
+        chooser->keyboardBackTo(m_focusReturn);
         chooser->Show();
+    }
     withdrawNotice();
     hide();
 }
 
 void TForm2::Button2Click() {
     withdrawNotice();
+    hideAnswered();
+}
+
+void TForm2::hideAnswered() {
     hide();
+    m_focusReturn.giveBack(m_forms.Form1);
 }
 
 void TForm2::Button3Click() {
@@ -207,7 +221,7 @@ void TForm2::Button3Click() {
     SavedCaption1 = Label1->text();
     SavedCaption2 = Label2->text();
     withdrawNotice();
-    hide();
+    hideAnswered();
 }
 
 void TForm2::Timer1Timer() {

@@ -15,6 +15,7 @@
 #include "platform/DesktopNotices.h"
 #include "platform/Services.h"
 #include "reminder/Announcer.h"
+#include "widgets/WindowShow.h"
 #include "windows/Forms.h"
 
 #include <QString>
@@ -72,6 +73,8 @@ private:
     // Called by Announce(), once the lines are written.
     void postNotice();
     void withdrawNotice();
+    // Hides the answered popup and gives the keyboard back to where the user was before it.
+    void hideAnswered();
     // Called when the user chooses 見る or 時間延長 on the desktop's notice.
     void noticeAction(DesktopNotices::Action action);
 
@@ -79,4 +82,5 @@ private:
     Services& m_services;
     bool m_noticeUp = false;     // a notice is up and not taken back
     QStringList m_noticeLines;   // what it says
+    FocusReturn m_focusReturn;   // the window the user was in as the popup came
 };

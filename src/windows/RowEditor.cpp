@@ -250,6 +250,10 @@ void TForm4::FormShow() {
         setControl(c, text(c.field));
     arrange();
     Label1->setText(FieldRules::editorTitle(ListNo, RowNo));
+    // The heading line, for a screen reader: the panel is named by it, and the dialog carries
+    // it as its description, read as the dialog opens.
+    Panel2->setAccessibleName(Label1->text());
+    setAccessibleDescription(Label1->text());
     QComboBox* first = ListNo == EverydayList ? ComboBox5 : ListNo == SpecialList ? ComboBox4 : ComboBox1;
     first->setFocus(Qt::OtherFocusReason);
 }

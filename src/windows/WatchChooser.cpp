@@ -10,6 +10,7 @@
 #include "widgets/Picture.h"
 #include "widgets/RoundedWindow.h"
 #include "widgets/WindowShow.h"
+#include "windows/MainWindow.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -59,6 +60,15 @@ void TForm3::Show() {
     bringToFront(this);
 }
 
+void TForm3::keyboardBackTo(FocusReturn& from) {
+    m_focusReturn.takeOver(from);
+}
+
+void TForm3::hideAnswered() {
+    hide();
+    m_focusReturn.giveBack(m_forms.Form1);
+}
+
 void TForm3::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
@@ -92,7 +102,7 @@ void TForm3::BitBtn1Click() {
     const QByteArray prg = m_services.settings.readString("OPTION", "Prg");
     if (!prg.isEmpty()) {
         m_services.shell.open(prg);
-        hide();
+        hideAnswered();
         return;
     }
     hide();
@@ -102,12 +112,12 @@ void TForm3::BitBtn1Click() {
 }
 
 void TForm3::Button1Click() {
-    hide();
+    hideAnswered();
 }
 
 void TForm3::Button2Click() {
     if (!m_services.dialogs.confirm(this, QStringLiteral("ほんとにシャットダウンしていい？")))
         return;
     m_services.power.requestShutdown();
-    hide();
+    hideAnswered();
 }

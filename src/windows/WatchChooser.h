@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "widgets/WindowShow.h"
 #include "windows/Forms.h"
 
 #include <QWidget>
@@ -18,6 +19,8 @@ public:
 
     // Makes the chooser visible and brings it to the front; FormShow runs when it was hidden.
     void Show();
+    // Where the keyboard goes once the chooser is answered: where the reminder came from.
+    void keyboardBackTo(FocusReturn& from);
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -37,8 +40,10 @@ protected:
 private:
     // Runs on every change from hidden to shown: two or three buttons, as the options say.
     void FormShow();
+    void hideAnswered();
 
     Forms& m_forms;
     Services& m_services;
     bool m_shownBefore = false;
+    FocusReturn m_focusReturn;
 };

@@ -87,4 +87,22 @@ e2e_check "... with one button, OK" test "$(about | grep -c '^push button|')" -e
 e2e_check "the minutes spinner's arrows are named" eval 'has "push button|増やす|" && has "push button|減らす|"'
 e2e_check "every button of the dialogs has a name" test -z "$(unnamed_buttons)"
 e2e_shot dialogs
+
+# The row editor says its heading line; the notice after its Cancel is announced as a
+# notification with its text.
+for name in オプション ﾊﾞｰｼﾞｮﾝ情報; do
+    xdotool windowfocus --sync "$(e2e_find_window "$name" | head -n1)" 2>/dev/null
+    xdotool key --clearmodifiers Escape
+    e2e_wait_for 10 eval "! e2e_has_window $name" || e2e_fail "$name stays open"
+done
+e2e_click_in "$main" 200 101 # the first Tuesday row's title
+editor=$(e2e_wait_window "一件別番組登録" 10) || e2e_fail "no row editor"
+sleep 1
+read_tree editor
+HEADING=火曜日の1行目を編集
+e2e_check "the row editor carries its heading line" has "dialog|一件別番組登録|$HEADING"
+e2e_check "... and its heading's panel is named by it" grep -qE "^ +[a-z ]+\|$HEADING\|" "$TREE"
+e2e_click_in "$editor" 285 188 # Ｃａｎｃｅｌ
+e2e_check "the notice is announced as a notification with its text" \
+    e2e_wait_for 10 grep -qE "\|notification\|[^|]+\|編集をキャンセルしました。$" "$EVENTS"
 e2e_finish

@@ -242,6 +242,18 @@ e2e_start_openbox() {
     fi
 }
 
+# Starts xfwm4 (Xfce's window manager, without its compositor) and waits until it has taken
+# the screen. It reads its settings over the session bus: start one first.
+e2e_start_xfwm4() {
+    command -v xfwm4 >/dev/null || e2e_fail "missing tool: xfwm4"
+    xfwm4 --compositor=off >"$E2E_WORK/xfwm4.log" 2>&1 &
+    e2e_own $!
+    if ! e2e_wait_for 60 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+        e2e_log "xfwm4's output: $(cat "$E2E_WORK/xfwm4.log")"
+        e2e_fail "xfwm4 did not start"
+    fi
+}
+
 # Starts trayer as the notification area and waits until it is mapped.
 e2e_start_tray() {
     command -v trayer >/dev/null || e2e_fail "missing tool: trayer"

@@ -3,8 +3,8 @@
 # back with dbus-monitor: each reminder is a notice with the programme and its channel under
 # the program's name and icon, without a sound of its own; the choices 時間延長 and 見る on the
 # notice answer like the popup's buttons and take the notice back; a snooze's re-alert
-# replaces the notice of a newer reminder; a reminder nobody answers is left to the server,
-# which keeps it in its history.
+# replaces the notice of a newer reminder; a reminder nobody answers goes to the server's
+# history, and is withdrawn from there when the popup is answered after all.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: notices_e2e.sh /path/to/tivoket}"
 HERE=$(dirname "$0")
@@ -55,29 +55,6 @@ choose() {
     printf '%s\n' "$1" >"$CHOICE"
     dunstctl context
 }
-# Waits until the monitor has seen everything the program sent on the bus so far: the
-# program's own connections answer a Ping behind whatever they sent before, and a mark the
-# test sends after that reply reaches the monitor after it.
-program_names() {
-    local n
-    for n in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus         org.freedesktop.DBus.ListNames | grep -o '":[0-9.]*"' | tr -d '"'); do
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus             org.freedesktop.DBus.GetConnectionUnixProcessID "string:$n" 2>/dev/null |
-            grep -qw "uint32 $APP_PID" && printf '%s\n' "$n"
-    done
-}
-marks=0
-bus_settled() {
-    local n names
-    names=$(program_names)
-    [[ -n $names ]] || e2e_fail "the program has no connection on the bus"
-    for n in $names; do
-        dbus-send --session --print-reply --dest="$n" / org.freedesktop.DBus.Peer.Ping >/dev/null ||
-            e2e_fail "the program's connection $n does not answer"
-    done
-    marks=$((marks + 1))
-    dbus-send --session --type=signal / org.example.TestMark.Mark "string:mark-$marks"
-    e2e_wait_for 10 grep -qF "string \"mark-$marks\"" "$E2E_WORK/monitor.log" || e2e_fail "the monitor lags"
-}
 popup_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 popup_hidden() { ! popup_shown "$1"; }
 
@@ -94,7 +71,7 @@ popup=$(e2e_popup_window)
 
 TAB=$'\t'
 e2e_check "one notice with the programme and the channel, under the program's name and icon, no sound" \
-    e2e_wait_for 5 has 1 "^Notify${TAB}Tivoket${TAB}0${TAB}org\.example\.Tivoket${TAB}ドラマの時間ですぅ！${TAB}NHKチャンに急ぐですぅ！${TAB}watch,見る,snooze,時間延長${TAB}true${TAB}-1$"
+    e2e_wait_for 5 has 1 "^Notify${TAB}Tivoket${TAB}0${TAB}org\.example\.Tivoket${TAB}ドラマの時間ですぅ！${TAB}NHKチャンに急ぐですぅ！${TAB}default,表示,watch,見る,snooze,時間延長${TAB}true${TAB}-1$"
 e2e_wait_for 5 has 1 '^NotifyReply' || e2e_fail "the server gave the notice no id"
 first=$(traffic | awk -F'\t' '$1 == "NotifyReply" {print $2; exit}')
 e2e_check "dunst shows it" e2e_wait_for 5 eval '(($(displayed) == 1))'
@@ -141,7 +118,7 @@ else
 fi
 
 # 19:52:00: 映画, and nobody answers. The server's time-out moves the notice to its history;
-# 見ない afterwards leaves it there.
+# 見ない afterwards still withdraws it (Plasma would keep it there as unread).
 e2e_wait_for 80 has 1 "${TAB}映画の時間ですぅ！${TAB}ＢＳチャンに急ぐですぅ！" || e2e_fail "no notice for the 20:02 programme"
 e2e_wait_for 5 popup_shown "$popup" || e2e_fail "no popup for the 20:02 programme"
 last=$(traffic | awk -F'\t' '$1 == "NotifyReply" {id = $2} END {print id}')
@@ -149,10 +126,8 @@ e2e_check "unanswered, it goes to the server's history" e2e_wait_for 10 has 1 "^
 e2e_check "where it is kept" eval 'dunstctl history | grep -q "映画の時間ですぅ！"'
 e2e_click_in "$popup" 240 124 # 見ない
 e2e_wait_for 5 popup_hidden "$popup" || e2e_fail "見ない left the popup"
-bus_settled
-e2e_check "見ない on a popup whose notice has gone takes nothing back" \
-    eval '! has 1 "^CloseNotification${TAB}${last}$"'
-e2e_check "the history keeps it" eval 'dunstctl history | grep -q "映画の時間ですぅ！"'
+e2e_check "見ない on a popup whose notice has expired withdraws it" \
+    e2e_wait_for 5 has 1 "^CloseNotification${TAB}${last}$"
 e2e_check "no second sound is asked of the server" eval '! traffic | grep "^Notify$TAB" | grep -qv "${TAB}true${TAB}-1$"'
 
 e2e_finish

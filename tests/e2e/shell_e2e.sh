@@ -97,7 +97,7 @@ e2e_run_app "$app" "$TUESDAY"
 first=$APP_PID
 win=$(e2e_wait_window "$MAIN") || e2e_fail "the main window did not appear"
 e2e_check "the icon appears in the notification area" e2e_wait_for 15 has_icon
-e2e_check "the main window stays out of the taskbar" skips_taskbar "$win"
+e2e_check "the main window is in the task list while shown (Alt+Tab reaches it)" eval '! skips_taskbar "$win"'
 geometry_before=$(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')
 e2e_check "the client area is 444 x 215 at 30, 30" \
     grep -qzE 'upper-left X: +30.*upper-left Y: +30.*Width: 444.*Height: 215' <<<"$geometry_before"
@@ -147,7 +147,7 @@ icon=$(e2e_tray_icons | head -n1)
 e2e_click_in "$icon" 11 15 2
 win=$(e2e_wait_window "$MAIN" 10)
 e2e_check "a double click on the icon shows the main window" test -n "$win"
-[[ -n $win ]] && e2e_check "the shown window stays out of the taskbar" skips_taskbar "$win"
+[[ -n $win ]] && e2e_check "the shown window is in the task list" eval '! skips_taskbar "$win"'
 e2e_shot startup-shown
 e2e_kill -TERM "$APP_PID"
 e2e_wait_exit "$APP_PID" 15 || e2e_fail "the StartUp instance did not end"

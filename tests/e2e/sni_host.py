@@ -58,6 +58,10 @@ class Watcher(dbus.service.Object):
 
     @dbus.service.method(WATCHER, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
+        self.StatusNotifierHostRegistered()
+
+    @dbus.service.signal(WATCHER, signature="")
+    def StatusNotifierHostRegistered(self):
         pass
 
     @dbus.service.signal(WATCHER, signature="s")

@@ -5,6 +5,7 @@
 
 #include "windows/AboutBox.h"
 #include "windows/MainWindow.h"
+#include "windows/NoticeWindow.h"
 #include "windows/OptionsDialog.h"
 #include "windows/ReminderPopup.h"
 #include "windows/RowEditor.h"
@@ -13,6 +14,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <functional>
@@ -145,6 +147,32 @@ TEST(ReminderAccessible, IsAnAlertThatCarriesItsLines) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->role(), QAccessible::Dialog);
     EXPECT_EQ(dialog->text(QAccessible::Description), QStringLiteral("どうやってＴＶを見ますぅ？"));
+}
+
+// The notice is a notification that says its text; the row editor says its heading line.
+TEST(NoticeAndEditorAccessible, SayWhatTheyShow) {
+    FakeServices fs;
+    Forms forms;
+    auto notice = makeForm<TForm6>(forms, fs.services);
+    notice->ShowNotice(QStringLiteral("編集データを登録しました。"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(notice.get());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Notification);
+    EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("編集データを登録しました。"));
+    notice->Timer1Timer();
+
+    auto editor = makeForm<TForm4>(forms, fs.services);
+    editor->ListNo = 3;
+    editor->RowNo = 12;
+    editor->show();
+    const QString heading = editor->Label1->text();
+    EXPECT_FALSE(heading.isEmpty());
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(editor->Panel2);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(QAccessible::Name), heading);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(editor.get())->text(QAccessible::Description), heading);
+    editor->hide();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // F1: finding a widget's help context, the application-wide key, and the help window's pages.
 #include "Fakes.h"
 #include "desktop/HelpWindow.h"
+#include "widgets/FormLook.h"
 #include "widgets/HelpKey.h"
 
 #include <QApplication>
@@ -14,6 +15,10 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -128,6 +133,56 @@ TEST(HelpWindowTest, TopicsOpenTheirPagesAndOthersTheContents) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.Browser->source(), HelpWindow::contentsPage());
     EXPECT_TRUE(window.Browser->documentTitle().contains(QStringLiteral("目次")));
+}
+
+// Under openbox a minimised help window has no taskbar entry to come back from.
+TEST(HelpWindowTest, TheHelpButtonAndF1BringAMinimisedHelpBack) {
+    HelpWindow window;
+    window.showContents();
+    window.setWindowState(Qt::WindowMinimized);
+    window.showTopic(1);
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowMinimized);
+    window.showContents();
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window.isVisible());
+}
+
+// Every piece of text of every page reads on what is behind it (the page, or a table head),
+// under a light scheme and a dark one alike.
+TEST(HelpWindowTest, ThePagesReadUnderLightAndDarkSchemes) {
+    QPalette dark;
+    for (const auto& [role, colour] : {std::pair{QPalette::Base, QColor(0x23, 0x26, 0x29)},
+                                       std::pair{QPalette::Window, QColor(0x31, 0x36, 0x3b)},
+                                       std::pair{QPalette::Text, QColor(0xef, 0xf0, 0xf1)},
+                                       std::pair{QPalette::WindowText, QColor(0xef, 0xf0, 0xf1)},
+                                       std::pair{QPalette::Link, QColor(0x1d, 0x99, 0xf3)}})
+        dark.setColor(role, colour);
+    for (const auto& [name, palette] : {std::pair{"light", QApplication::palette()}, std::pair{"dark", dark}}) {
+        HelpWindow window;
+        window.setPalette(palette);
+        for (const int topic : {0, 1, 6, 7, 8, 9, 10}) {
+            window.showTopic(topic);
+            const QColor base = window.Browser->palette().color(QPalette::Base);
+            const QColor text = window.Browser->palette().color(QPalette::Text);
+            for (QTextBlock block = window.Browser->document()->begin(); block.isValid(); block = block.next()) {
+                QColor behind = base;
+                QTextCursor at(block);
+                if (QTextTable* table = at.currentTable()) {
+                    const QBrush cell = table->cellAt(at).format().background();
+                    if (cell.style() != Qt::NoBrush)
+                        behind = cell.color();
+                }
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat f = it.fragment().charFormat();
+                    const QColor fore = f.foreground().style() == Qt::NoBrush ? text : f.foreground().color();
+                    const QColor back = f.background().style() == Qt::NoBrush ? behind : f.background().color();
+                    EXPECT_GE(contrastRatio(fore, back), MinContrast)
+                        << name << " topic " << topic << ": " << it.fragment().text().toStdString();
+                }
+            }
+        }
+    }
 }
 
 // F1 in the snooze dialog, which blocks every other window while it runs: the help it

@@ -190,12 +190,31 @@ TEST_F(ConfigTest, NoticeBoxMovesNothingAndOverlapsNothing) {
     EXPECT_TRUE(f.Panel2->rect().contains(f.CheckBox4->geometry()));
     const std::vector<std::pair<QWidget*, QRect>> placed = {
         {f.Panel2, {24, 16, 169, 105}}, {f.Panel3, {16, 16, 137, 25}}, {f.Edit141, {16, 56, 33, 24}},
-        {f.UpDown1, {49, 56, 15, 24}},  {f.Panel4, {216, 16, 177, 105}}, {f.CheckBox2, {16, 64, 137, 17}}};
+        {f.UpDown1, {49, 56, 15, 24}},  {f.Panel4, {216, 16, 177, 105}}};
     for (const auto& [w, geometry] : placed)
         EXPECT_EQ(w->geometry(), geometry) << w->objectName().toStdString();
+    // At least its place of old; wider where its text needs it.
+    EXPECT_EQ(f.CheckBox2->pos(), QPoint(16, 64));
+    EXPECT_GE(f.CheckBox2->width(), 137);
     EXPECT_EQ(f.Label30->pos(), QPoint(72, 61));
     for (QWidget* w : std::initializer_list<QWidget*>{f.Panel3, f.Edit141, f.UpDown1, f.Label30})
         EXPECT_FALSE(w->geometry().intersects(f.CheckBox4->geometry())) << w->objectName().toStdString();
+}
+
+// 起動時アイコン化 is seen whole in its panel whatever the font's width: as it is made, and in
+// fonts that need more room than its place (a wide CJK font), up to more than the panel has.
+TEST_F(ConfigTest, StartInTrayBoxShowsItsWholeTextInAnyFont) {
+    for (const int pixels : {16, 22, 40}) {
+        TForm5& f = make();
+        QFont font = f.CheckBox2->font();
+        font.setPixelSize(pixels);
+        f.CheckBox2->setFont(font);
+        open();
+        EXPECT_LE(f.CheckBox2->sizeHint().width(), f.CheckBox2->width()) << pixels;
+        EXPECT_TRUE(f.Panel4->rect().contains(f.CheckBox2->geometry())) << pixels;
+        EXPECT_EQ(f.CheckBox2->y(), 64) << pixels;
+        f.hide();
+    }
 }
 
 struct SwitchCase {

@@ -395,6 +395,18 @@ TEST_F(PopupNotices, ChoicesOnTheNoticeAnswerLikeThePopupsButtons) {
     EXPECT_EQ(calls().back(), withdraw());
     form3->hide();
 
+    // A click on the notice itself brings the popup forward and answers nothing.
+    announce(QStringLiteral("S"), QString());
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    fake.notices.choose(DesktopNotices::Action::Show);
+    deliver();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form2.get()));
+    EXPECT_EQ(calls().back(), post("S", "")) << "still up, not withdrawn";
+    form2->Button2->click();
+
     // A choice on a notice whose popup was answered already does nothing.
     fake.notices.choose(DesktopNotices::Action::Snooze);
     deliver();

@@ -172,8 +172,9 @@ TEST_F(Notices, PostCarriesTheTextsUnderTheProgramsNameAndIconWithoutSound) {
     EXPECT_EQ(a.at(2).toString(), QStringLiteral("org.example.Tivoket"));
     EXPECT_EQ(a.at(3).toString(), QStringLiteral("ニュースの時間ですぅ！"));
     EXPECT_EQ(a.at(4).toString(), QStringLiteral("８チャンに急ぐですぅ！"));
-    EXPECT_EQ(stringsOf(a.at(5)), (QStringList{QStringLiteral("watch"), QStringLiteral("見る"),
-                                                QStringLiteral("snooze"), QStringLiteral("時間延長")}));
+    EXPECT_EQ(stringsOf(a.at(5)),
+              (QStringList{QStringLiteral("default"), QStringLiteral("表示"), QStringLiteral("watch"),
+                           QStringLiteral("見る"), QStringLiteral("snooze"), QStringLiteral("時間延長")}));
     EXPECT_EQ(a.at(7).toInt(), -1) << "the desktop's own time-out, then its history";
 
     const QVariantMap hints = hintsOf(server.named("Notify").front());
@@ -283,19 +284,42 @@ TEST_F(Notices, ChoicesCountOnlyForTheNoticeUp) {
     server.signal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("watch")}); // someone else's
     server.signal(QStringLiteral("ActionInvoked"), {41u, QStringLiteral("snooze")});
     server.signal(QStringLiteral("ActionInvoked"), {41u, QStringLiteral("watch")});
-    ASSERT_TRUE(eventually([&] { return chosen.size() == 2; }));
+    server.signal(QStringLiteral("ActionInvoked"), {41u, QStringLiteral("default")}); // the notice itself
+    ASSERT_TRUE(eventually([&] { return chosen.size() == 3; }));
     EXPECT_EQ(chosen[0][0].value<DesktopNotices::Action>(), DesktopNotices::Action::Snooze);
     EXPECT_EQ(chosen[1][0].value<DesktopNotices::Action>(), DesktopNotices::Action::Watch);
+    EXPECT_EQ(chosen[2][0].value<DesktopNotices::Action>(), DesktopNotices::Action::Show);
 
-    // Gone by its time-out: a later choice on it (from the history) and a later post are not about it.
-    server.signal(QStringLiteral("NotificationClosed"), {41u, 1u});
+    // Closed by the user: a later choice on it and a later post are not about it.
+    server.signal(QStringLiteral("NotificationClosed"), {41u, 2u});
     QTest::qWait(50);
     server.signal(QStringLiteral("ActionInvoked"), {41u, QStringLiteral("watch")});
     notices.post(QStringLiteral("B"), QString());
     ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 2; }));
     EXPECT_EQ(server.named("Notify")[1].arguments().at(1).toUInt(), 0u);
     QTest::qWait(50);
-    EXPECT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen.size(), 3);
+}
+
+// Gone from the screen by its time-out, a notice stays in the desktop's history: it is still
+// the one up, answered from there, replaced by the next post and withdrawn by the answer.
+TEST_F(Notices, AnExpiredNoticeIsStillWithdrawnFromTheHistory) {
+    FakeServer server({QStringLiteral("actions")});
+    QSignalSpy chosen(&notices, &DesktopNotices::actionInvoked);
+    notices.post(QStringLiteral("A"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 1; }));
+    server.signal(QStringLiteral("NotificationClosed"), {41u, 1u});
+    server.signal(QStringLiteral("ActionInvoked"), {41u, QStringLiteral("watch")});
+    ASSERT_TRUE(eventually([&] { return chosen.size() == 1; }));
+
+    notices.post(QStringLiteral("B"), QString());
+    ASSERT_TRUE(eventually([&] { return server.named("Notify").size() == 2; }));
+    EXPECT_EQ(server.named("Notify")[1].arguments().at(1).toUInt(), 41u);
+    server.signal(QStringLiteral("NotificationClosed"), {41u, 1u});
+    QTest::qWait(50);
+    notices.withdraw();
+    ASSERT_TRUE(eventually([&] { return server.named("CloseNotification").size() == 1; }));
+    EXPECT_EQ(server.named("CloseNotification")[0].arguments().at(0).toUInt(), 41u);
 }
 
 TEST_F(Notices, WithoutAServerNothingHappensAndALaterServerIsUsed) {
