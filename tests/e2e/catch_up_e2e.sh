@@ -76,7 +76,7 @@ for kind in silent garbage; do
     unset SESSION_MANAGER
     e2e_check "a $kind session manager: the icon comes" e2e_wait_for 15 has_icon
     e2e_check "a $kind session manager: the reminder comes" e2e_wait_for 10 e2e_popup_window
-    log="$(dirname "$app")/run-$((${#E2E_PIDS[@]} - 1)).log"
+    log=$APP_LOG
     e2e_check "a $kind session manager: said on standard error" \
         e2e_wait_for 10 grep -q "did not answer.*running without the session" "$log"
     popup=$(e2e_popup_window)

@@ -18,12 +18,11 @@ ended_well() { e2e_wait_exit "$APP_PID" 20 && ((E2E_RC == 0)) && [[ ! -e $LOCK ]
 
 # --- X11: the X server ends.
 e2e_start_x
-xserver=${E2E_PIDS[-1]}
 app=$(e2e_install_app x11)
-log=$(dirname "$app")/run-${#E2E_PIDS[@]}.log
 main_shown() { e2e_has_window "Tivoket Ver2.1"; }
 start_and_wait "$app" main_shown
-kill "$xserver"
+log=$APP_LOG
+e2e_kill "$E2E_X_PID"
 e2e_check "the X server's end ends the program with 0 and removes the lock" ended_well
 e2e_check "... saying why" grep -q "the display has gone" "$log"
 unset DISPLAY
@@ -37,11 +36,11 @@ if command -v weston >/dev/null; then
     e2e_own "$compositor"
     e2e_wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || e2e_fail "weston did not start"
     app=$(e2e_install_app wl)
-    log=$(dirname "$app")/run-${#E2E_PIDS[@]}.log
     # Up: Qt has connected (the log says nothing of a missing plugin) and the window is made.
     sleep_done() { sleep 3; kill -0 "$APP_PID"; }
     start_and_wait "$app" sleep_done
-    kill "$compositor"
+    log=$APP_LOG
+    e2e_kill "$compositor"
     e2e_check "the compositor's end ends the program with 0 and removes the lock" ended_well
     e2e_check "... saying why" grep -q "the display has gone" "$log"
 else

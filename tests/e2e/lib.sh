@@ -151,13 +151,17 @@ e2e_wait_for() {
 }
 
 # Starts Xvfb on a display it picks itself among the free ones (-displayfd), so parallel
-# tests never clash; exports DISPLAY. Keys do not repeat (-r): on a loaded machine a key that
-# xdotool holds through a stall would otherwise arrive several times.
+# tests never clash; exports DISPLAY and sets E2E_X_PID. Keys do not repeat (-r): on a
+# loaded machine a key that xdotool holds through a stall would otherwise arrive several times.
+# The server never resets (-noreset): by default it resets each time its last client leaves
+# (the probe below, every xdotool and xwininfo call before a window manager is up), and now
+# and then openbox or xmessage failed to open a display that had just answered.
 e2e_start_x() {
     local fdfile=$E2E_WORK/display
     : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -r 3>"$fdfile" >"$E2E_WORK/xvfb.log" 2>&1 &
-    e2e_own $!
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -r -noreset 3>"$fdfile" >"$E2E_WORK/xvfb.log" 2>&1 &
+    E2E_X_PID=$!
+    e2e_own "$E2E_X_PID"
     e2e_wait_for 20 grep -q '[0-9]' "$fdfile" || e2e_fail "Xvfb did not start"
     export DISPLAY=":$(tr -dc '0-9' <"$fdfile")"
     e2e_wait_for 20 xwininfo -root || e2e_fail "display $DISPLAY does not answer"
