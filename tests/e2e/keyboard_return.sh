@@ -18,7 +18,7 @@ gone_id() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 # The reminder of a minute, once the check at second 1 (which brings it up again) is past.
 popup() {
     e2e_wait_for 90 e2e_popup_window || e2e_fail "no $1"
-    sleep 2
+    e2e_wait_past_due "$APP_PID"
     e2e_popup_window
 }
 
