@@ -4,6 +4,8 @@
 // goes on.
 #include "guide/GuideLoader.h"
 
+#include "Gzip.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -13,7 +15,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
-#include <zlib.h>
 
 namespace {
 
@@ -25,20 +26,6 @@ QByteArray weekFile() {
     QFile f(QStringLiteral(TIVOKET_TEST_DATA "/guide/week.xml"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
-}
-
-QByteArray gzip(const QByteArray& data) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(data.size())) + 32), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(static_cast<qsizetype>(zs.total_out));
-    deflateEnd(&zs);
-    return out;
 }
 
 // Answers each request by its path with a canned response; an unknown path gets none at all.
