@@ -114,9 +114,11 @@ void ColourScheme::follow() {
                     apply(*dark);
         });
     }
+    // Only the appearance group's changes reach the program: the portal reports every setting
+    // of the desktop, and the others would wake it for nothing.
     if (bus.isConnected())
-        bus.connect(Portal, PortalPath, Settings, QStringLiteral("SettingChanged"), this,
-                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        bus.connect(Portal, PortalPath, Settings, QStringLiteral("SettingChanged"), QStringList{Group},
+                    QString(), this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     if (!dark)
         dark = fromFallback(qEnvironmentVariable("GTK_THEME"), qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
                             lxqtConfText());

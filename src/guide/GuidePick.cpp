@@ -22,10 +22,6 @@ QChar cp932Form(QChar c) {
     }
 }
 
-bool isLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 bool isEmptyRow(const ScheduleList& list, int row) {
     for (const Field field : FieldRules::requiredFields(list.listNo())) {
         if (!list.cell(row, *columnOf(list.kind(), field)).isEmpty())
@@ -79,7 +75,7 @@ QByteArray cp932Cut(const QString& text, int limit) {
     const QByteArray bytes = Cp932::encodeLossy(folded);
     int end = 0;
     while (end < bytes.size()) {
-        const int length = isLeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;
+        const int length = Cp932::isLeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;
         if (end + length > limit)
             break;
         end += length;

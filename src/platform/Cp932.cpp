@@ -71,8 +71,7 @@ private:
         }
         size_t n = 0;
         while (n < PieceBytes) {
-            const auto c = static_cast<unsigned char>(in[n]);
-            n += ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1; // a lead byte and its trail
+            n += Cp932::isLeadByte(static_cast<unsigned char>(in[n])) ? 2 : 1; // a lead byte and its trail
         }
         return n < left ? n : left;
     }

@@ -23,6 +23,11 @@ QString decodeLossy(const QByteArray& bytes);
 // Byte length of the text in CP932; nullopt when it has no CP932 form.
 std::optional<int> byteLength(const QString& text);
 
+// Whether a byte starts a two-byte character.
+inline bool isLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 // Encodes a fixed program text (always representable); aborts in debug builds otherwise.
 QByteArray fromUtf8Literal(const char* utf8);
 

@@ -42,8 +42,7 @@ template <class U> Sv<U> trimBlanks(Sv<U> v) {
 
 // A CP932 lead byte: the byte after it is a trail byte and must not be case-folded.
 bool isLead(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
+    return Cp932::isLeadByte(static_cast<unsigned char>(c));
 }
 bool isLead(char16_t) {
     return false;

@@ -7,9 +7,7 @@
 
 namespace {
 
-bool isLeadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+using Cp932::isLeadByte;
 
 int totalBytes(const std::vector<QByteArray>& chars, size_t from, size_t to) {
     int n = 0;
