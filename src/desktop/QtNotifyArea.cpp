@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QPixmap>
 
 namespace {
@@ -47,15 +46,14 @@ void QtNotifyArea::waitForAWatcher() {
     if (!bus.isConnected() || !bus.interface() || bus.interface()->isServiceRegistered(Watcher))
         return;
     m_waitingForWatcher = true;
-    auto* watch = new QDBusServiceWatcher(Watcher, bus, QDBusServiceWatcher::WatchForRegistration, this);
-    auto stop = [this, watch] {
+    auto stop = [this] {
         if (!m_waitingForWatcher)
             return;
         m_waitingForWatcher = false;
-        watch->deleteLater();
         checkAvailability();
     };
-    connect(watch, &QDBusServiceWatcher::serviceRegistered, this, stop);
+    // The watch that tells of areas coming and going tells of the watcher too.
+    connect(&m_watch, &TrayHostWatch::watcherCame, this, stop);
     QTimer::singleShot(WatcherWaitMs, this, stop);
 }
 

@@ -27,6 +27,8 @@ Q_SIGNALS:
     // events that told it have been handled, by Qt's own tray code too, so that a look at the
     // area then sees the change; several events in a row make one signal.
     void changed();
+    // A StatusNotifierWatcher has taken its name on the session bus (sent at once).
+    void watcherCame();
 
 private:
     void startX();
