@@ -3,6 +3,7 @@
 // know. Each figure should grow no faster than the file.
 #include "FullSchedule.h"
 #include "platform/Cp932.h"
+#include "schedule/Options.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
@@ -111,7 +112,7 @@ void StartupLoad(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.settings->readInteger("MainForm", "Top", 30));
         benchmark::DoNotOptimize(f.settings->readInteger("MainForm", "Left", 30));
-        benchmark::DoNotOptimize(f.settings->readBool("OPTION", "StartUp", false));
+        benchmark::DoNotOptimize(Options::read(*f.settings).startUp);
         loadSchedule(*f.settings, loaded);
     }
     setCounters(state, f);

@@ -3,6 +3,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/WakeTimer.h"
+#include "schedule/Options.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/SettingsFile.h"
 
@@ -24,11 +25,7 @@ void Announcer::start() {
     // The first check at once: a reminder that fell before the program ran is due now.
     const Clock::Reading now = m_clock.read();
     m_wake.wakeAt(now.secsSinceEpoch * 1000 + now.time.msec());
-    lookAhead(advance(), now);
-}
-
-int Announcer::advance() const {
-    return Reminder::advanceFrom(m_settings.readString("OPTION", "min", QByteArrayLiteral("10")));
+    lookAhead(Reminder::advanceFrom(Options::read(m_settings).min), now);
 }
 
 void Announcer::lookAhead(int advance, const Clock::Reading& now) {
@@ -59,12 +56,13 @@ std::optional<Announcement> Announcer::check(const Clock::Reading& now) {
     // Armed from the reading the check is made at, before the popup is shown: the next moment
     // stays where it is however long showing it takes.
     m_wake.wakeAt(nextCheckAfter(now));
-    // min afresh, once for the check and the look ahead.
-    const int minutes = advance();
+    // The options afresh, once for the check, the look ahead and what the reminder does.
+    Options::Values options = Options::read(m_settings);
+    const int minutes = Reminder::advanceFrom(options.min);
     std::vector<Reminder::DueRow> due = m_check.tick(m_schedule, minutes, now);
     lookAhead(minutes, now);
     if (due.empty())
         return std::nullopt;
     Reminder::Lines lines = Reminder::linesOf(due.back());
-    return Announcement{std::move(due), std::move(lines)};
+    return Announcement{std::move(due), std::move(lines), std::move(options)};
 }

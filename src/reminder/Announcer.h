@@ -8,12 +8,13 @@
 //     Announcer announcer(schedule, settings, clock, wake);  // lives as long as the program runs
 //     announcer.start();                                   // the first check, at once
 //     // on each wake.woke():
-//     if (const auto a = announcer.check())                // reads the clock, min and the rows
-//         popup.Announce(a->lines);                        // shows it, saying the last row's lines
+//     if (const auto a = announcer.check())                // reads the clock, the options and the rows
+//         popup.Announce(a->lines, a->options);            // shows it, saying the last row's lines
 #pragma once
 
 #include "platform/Clock.h"
 #include "reminder/ReminderCheck.h"
+#include "schedule/Options.h"
 
 #include <QString>
 #include <optional>
@@ -43,6 +44,8 @@ struct Announcement {
     std::vector<Reminder::DueRow> rows;
     // What the popup says: each due row writes both lines, so the last row's lines stand.
     Reminder::Lines lines;
+    // The options as the check read them: the sound and the desktop notice follow this reading.
+    Options::Values options;
 };
 
 class Announcer {
@@ -76,7 +79,6 @@ private:
     const SettingsFile& m_settings;
     const Clock& m_clock;
     WakeTimer& m_wake;
-    int advance() const; // OPTION/min, read afresh
     void lookAhead(int advance, const Clock::Reading& now);
 
     ReminderCheck m_check; // remembers the last check, for checks that come late

@@ -3,6 +3,7 @@
 
 #include "platform/Cp932.h"
 #include "schedule/Numbers.h"
+#include "schedule/Options.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/SettingsFile.h"
 
@@ -199,8 +200,7 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, cons
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
                                                   const Clock::Reading& now) {
-    return tick(schedule,
-                Reminder::advanceFrom(settings.readString("OPTION", "min", QByteArrayLiteral("10"))), now);
+    return tick(schedule, Reminder::advanceFrom(Options::read(settings).min), now);
 }
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, int advance,

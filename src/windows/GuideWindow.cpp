@@ -7,6 +7,7 @@
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "schedule/FieldRules.h"
+#include "schedule/Options.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/SettingsFile.h"
 #include "widgets/ErrorDisplay.h"
@@ -314,7 +315,7 @@ void TForm8::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     // The address last used; a guide from it is read at once unless a file was given.
-    const QByteArray stored = m_services.settings.readString("OPTION", "GuideUrl");
+    const QByteArray stored = Options::read(m_services.settings).guideUrl;
     Edit1->setText(Cp932::decodeLossy(stored));
     if (!m_fileGiven && !stored.isEmpty() && !m_loader->busy() && m_model->programmeCount() == 0)
         Button1Click();
@@ -373,8 +374,10 @@ void TForm8::Button1Click() {
     }
     // Remembered for the next time; the settings file gets the key only from its first use.
     const QByteArray bytes = Cp932::encodeLossy(address);
-    if (m_services.settings.readString("OPTION", "GuideUrl") != bytes)
-        saveReportingErrors([&] { m_services.settings.writeString("OPTION", "GuideUrl", bytes); });
+    if (Options::read(m_services.settings).guideUrl != bytes)
+        saveReportingErrors([&] {
+            m_services.settings.writeString(Options::Section, Options::of(&Options::Values::guideUrl).key, bytes);
+        });
     m_loader->loadUrl(address);
     if (m_loader->busy()) {
         setBusy(true);

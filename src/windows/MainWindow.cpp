@@ -10,6 +10,7 @@
 #include "platform/StateFolder.h"
 #include "platform/WakeTimer.h"
 #include "reminder/Announcer.h"
+#include "schedule/Options.h"
 #include "schedule/RescueCopy.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
@@ -258,7 +259,7 @@ void TForm1::FormCreate() {
     const int top = settings.readInteger("MainForm", "Top", 30);
     const int left = settings.readInteger("MainForm", "Left", 30);
     move(left, top);
-    const bool startUp = settings.readBool("OPTION", "StartUp", false);
+    const bool startUp = Options::read(settings).startUp;
     // A file that is there but refused (a FIFO, a device, far too large) leaves the lists
     // empty; saves refuse to write over it, and the user is told once.
     if (!m_store.load(m_schedule))
@@ -363,7 +364,7 @@ void TForm1::Timer1Timer() {
         due = m_announcer->check();
     if (due) {
         if (TForm2* popup = m_forms.need<TForm2>())
-            popup->Announce(due->lines);
+            popup->Announce(due->lines, due->options);
     } else if (m_announcer->dueAtNextWake()) {
         // Made ahead, hidden, so that it comes at its second without delay: from the loop right
         // after the check, which stays the check alone.

@@ -7,6 +7,7 @@
 #include "platform/ShellService.h"
 #include "platform/SoundService.h"
 #include "schedule/Numbers.h"
+#include "schedule/Options.h"
 #include "schedule/SettingsFile.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/FormLook.h"
@@ -252,21 +253,23 @@ void TForm5::setVisible(bool visible) {
 }
 
 void TForm5::SaveIniFile() {
-    const QByteArray wave = Edit142->bytes();
-    const QByteArray program = Edit1->bytes();
+    const QByteArray section(Options::Section);
     SettingsFile::Batch batch;
     batch.writeInteger(QByteArrayLiteral("ConfigForm"), QByteArrayLiteral("Top"), y());
     batch.writeInteger(QByteArrayLiteral("ConfigForm"), QByteArrayLiteral("Left"), x());
-    batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("min"), Edit141->bytes());
-    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("StartUp"), CheckBox2->isChecked());
-    batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Wave"), wave);
-    // The switches are off switches: without a file there is nothing to play or start.
-    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("WavOnOff"),
-                    wave.isEmpty() || CheckBox1->isChecked());
-    batch.writeString(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Prg"), program);
-    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("PrgOnOff"),
-                    program.isEmpty() || CheckBox3->isChecked());
-    batch.writeBool(QByteArrayLiteral("OPTION"), QByteArrayLiteral("Notify"), CheckBox4->isChecked());
+    for (const Options::Option& option : Options::table()) {
+        if (!option.field)
+            continue;
+        const QByteArray key(option.key);
+        if (option.isSwitch()) {
+            const QCheckBox* box = switchField(option);
+            const Cp932Edit* text = option.onWhenEmpty ? textField(Options::of(option.onWhenEmpty)) : nullptr;
+            if (box)
+                batch.writeBool(section, key, box->isChecked() || (text && text->bytes().isEmpty()));
+        } else if (const Cp932Edit* text = textField(option)) {
+            batch.writeString(section, key, text->bytes());
+        }
+    }
     m_services.settings.commit(batch);
 }
 
@@ -296,14 +299,26 @@ void TForm5::FormCreate() {
     const int top = ini.readInteger("ConfigForm", "Top", 40);
     const int left = ini.readInteger("ConfigForm", "Left", 40);
     move(left, top);
-    Edit141->setBytes(ini.readString("OPTION", "min", QByteArrayLiteral("10")));
-    Edit142->setBytes(ini.readString("OPTION", "Wave"));
-    CheckBox1->setChecked(ini.readBool("OPTION", "WavOnOff", true));
-    CheckBox2->setChecked(ini.readBool("OPTION", "StartUp", false));
-    Edit1->setBytes(ini.readString("OPTION", "Prg"));
-    CheckBox3->setChecked(ini.readBool("OPTION", "PrgOnOff", true));
-    CheckBox4->setChecked(ini.readBool("OPTION", "Notify", true));
+    const Options::Values options = Options::read(ini);
+    for (const Options::Option& option : Options::table()) {
+        if (!option.field)
+            continue;
+        if (option.isSwitch()) {
+            if (QCheckBox* box = switchField(option))
+                box->setChecked(options.*std::get<Options::Switch>(option.member));
+        } else if (Cp932Edit* text = textField(option)) {
+            text->setBytes(options.*std::get<Options::Text>(option.member)); // the minutes: checked as set
+        }
+    }
     PageControl1->setCurrentIndex(0);
+}
+
+Cp932Edit* TForm5::textField(const Options::Option& option) const {
+    return option.field ? findChild<Cp932Edit*>(QLatin1String(option.field)) : nullptr;
+}
+
+QCheckBox* TForm5::switchField(const Options::Option& option) const {
+    return option.field ? findChild<QCheckBox*>(QLatin1String(option.field)) : nullptr;
 }
 
 void TForm5::Edit141Change() {

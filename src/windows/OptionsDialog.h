@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/Services.h"
+#include "schedule/Options.h"
 #include "widgets/Cp932Edit.h"
 #include "widgets/UpDown.h"
 #include "widgets/WindowShow.h"
@@ -62,7 +63,7 @@ public:
     QLabel* Label2 = nullptr;
 
 public Q_SLOTS:
-    // Writes the position and the seven options as one replacement of the settings file.
+    // Writes the position and every option that has a field here as one replacement of the settings file.
     // Throws SettingsWriteError; nothing is written then.
     void SaveIniFile();
     void BitBtn4Click();
@@ -87,6 +88,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The dialog's field of an option, found by its objectName; nullptr without one.
+    Cp932Edit* textField(const Options::Option& option) const;
+    QCheckBox* switchField(const Options::Option& option) const;
     void browse(Cp932Edit* field, const QString& title, const QString& filter);
 
     Forms& m_forms;

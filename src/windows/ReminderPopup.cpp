@@ -101,11 +101,17 @@ void TForm2::Show() {
 }
 
 void TForm2::Announce(const Reminder::Lines& lines) {
+    Announce(lines, Options::read(m_services.settings));
+}
+
+void TForm2::Announce(const Reminder::Lines& lines, const Options::Values& options) {
     // The lines first: a screen reader reads them as the popup appears.
     Label1->setText(lines.title);
     Label2->setText(lines.channel);
+    m_announcing = &options; // for the sound, when the showing below begins one
     Show();
-    postNotice();
+    m_announcing = nullptr;
+    postNotice(options);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -121,10 +127,10 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FormShow() {
-    const QByteArray wave = m_services.settings.readString("OPTION", "Wave");
+    const Options::Values options = m_announcing ? *m_announcing : Options::read(m_services.settings);
     // An off switch: 1 (also a missing key) means silent.
-    if (!m_services.settings.readBool("OPTION", "WavOnOff", true))
-        m_services.sound.play(wave);
+    if (!options.wavOnOff)
+        m_services.sound.play(options.wave);
 }
 
 void TForm2::paintEvent(QPaintEvent* event) {
@@ -144,12 +150,12 @@ void TForm2::fitLabels() {
     Label2->adjustSize();
 }
 
-void TForm2::postNotice() {
+void TForm2::postNotice(const Options::Values& options) {
     const QStringList lines{Label1->text(), Label2->text()};
     // The second due tick of a minute says the same again: the notice up stays as it is.
     if (m_noticeUp && lines == m_noticeLines)
         return;
-    if (!m_services.settings.readBool("OPTION", "Notify", true))
+    if (!options.notify)
         return;
     m_services.notices.post(lines[0], lines[1]);
     m_noticeUp = true;

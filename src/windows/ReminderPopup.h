@@ -1,7 +1,7 @@
 // The reminder popup: names the programme and its channel, plays the sound, offers watch / snooze / skip.
 //
 // How the announcer's find reaches it:
-//     m_forms.Form2->Announce(announcement.lines);    // visible and in front, saying these lines
+//     m_forms.Form2->Announce(announcement.lines, announcement.options); // visible, in front, saying them
 // Announce() shows the popup, which plays the sound only when it was hidden (on a visible popup it
 // only brings it to the front), and writes both lines. The sound is tied to the hidden-to-shown
 // change itself (showEvent), so a plain show() plays it as well. The labels size themselves to
@@ -15,6 +15,7 @@
 #include "platform/DesktopNotices.h"
 #include "platform/Services.h"
 #include "reminder/Announcer.h"
+#include "schedule/Options.h"
 #include "widgets/WindowShow.h"
 #include "windows/Forms.h"
 
@@ -35,7 +36,9 @@ public:
 
     // Makes the popup visible and brings it to the front; FormShow runs when it was hidden.
     void Show();
-    // Shows the popup and has it say these lines (Label1 and Label2).
+    // Shows the popup and has it say these lines (Label1 and Label2); the sound and the notice
+    // follow that reading of the options, or, without one, a reading taken now.
+    void Announce(const Reminder::Lines& lines, const Options::Values& options);
     void Announce(const Reminder::Lines& lines);
 
     QLabel* Image1 = nullptr;
@@ -71,7 +74,7 @@ private:
     // windows, where a window manager that raises the focused window put it below.
     void keepAbove(QWindow* focused);
     // Called by Announce(), once the lines are written.
-    void postNotice();
+    void postNotice(const Options::Values& options);
     void withdrawNotice();
     // Hides the answered popup and gives the keyboard back to where the user was before it.
     void hideAnswered();
@@ -83,4 +86,6 @@ private:
     bool m_noticeUp = false;     // a notice is up and not taken back
     QStringList m_noticeLines;   // what it says
     FocusReturn m_focusReturn;   // the window the user was in as the popup came
+    // The options of the Announce() under way, while it shows the popup.
+    const Options::Values* m_announcing = nullptr;
 };

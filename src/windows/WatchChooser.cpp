@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PowerService.h"
 #include "platform/ShellService.h"
+#include "schedule/Options.h"
 #include "schedule/SettingsFile.h"
 #include "widgets/EnterKey.h"
 #include "widgets/FormLook.h"
@@ -84,7 +85,7 @@ void TForm3::showEvent(QShowEvent* event) {
 
 void TForm3::FormShow() {
     // True (also a missing key) means starting a program is switched off.
-    if (m_services.settings.readBool("OPTION", "PrgOnOff", true)) {
+    if (Options::read(m_services.settings).prgOnOff) {
         BitBtn1->hide();
         Button1->move(Button1->x(), 60);
     } else {
@@ -99,7 +100,7 @@ void TForm3::paintEvent(QPaintEvent* event) {
 }
 
 void TForm3::BitBtn1Click() {
-    const QByteArray prg = m_services.settings.readString("OPTION", "Prg");
+    const QByteArray prg = Options::read(m_services.settings).prg;
     if (!prg.isEmpty()) {
         m_services.shell.open(prg);
         hideAnswered();

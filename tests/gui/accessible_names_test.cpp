@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "WindowTest.h"
 
+#include "schedule/Options.h"
 #include "windows/AboutBox.h"
 #include "windows/MainWindow.h"
 #include "windows/NoticeWindow.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -71,6 +73,17 @@ TEST_P(AccessibleNameTest, EveryFocusableControlHasAName) {
         }
     }
     ASSERT_FALSE(controls.empty());
+    // Each option's field in the options dialog is one of them, so it is named as well.
+    if (qobject_cast<TForm5*>(window.get())) {
+        for (const Options::Option& option : Options::table()) {
+            if (!option.field)
+                continue;
+            const bool reached = std::any_of(controls.begin(), controls.end(), [&](const QWidget* w) {
+                return w->objectName() == QLatin1String(option.field);
+            });
+            EXPECT_TRUE(reached) << option.key << ": no control " << option.field << " the keyboard reaches";
+        }
+    }
     for (QWidget* control : controls) {
         const QString what = control->objectName().isEmpty()
                                  ? QString::fromLatin1(control->metaObject()->className()) +

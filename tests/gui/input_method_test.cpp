@@ -2,6 +2,7 @@
 // snooze minutes): what they tell an input-method frontend, and full-width digits taken as digits.
 #include "WindowTest.h"
 
+#include "schedule/Options.h"
 #include "windows/NoticeWindow.h"
 #include "windows/OptionsDialog.h"
 #include "windows/RowEditor.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,11 +59,18 @@ protected:
 };
 
 TEST_F(InputMethodTest, HalfWidthFieldsAnswerThatTheInputMethodIsOffAndTheTitleThatItIsOn) {
-    const std::pair<const char*, QWidget*> off[] = {
+    std::vector<std::pair<const char*, QWidget*>> off = {
         {"AM/PM", editor->ComboBox1}, {"hour", editor->ComboBox2},       {"minute", editor->ComboBox3},
         {"day", editor->ComboBox4},   {"from", editor->ComboBox5},       {"to", editor->ComboBox6},
-        {"minutes", options->Edit141}, {"wave", options->Edit142},       {"program", options->Edit1},
         {"snooze", snooze->ComboBox1}, {"snooze's line edit", snooze->ComboBox1->lineEdit()}};
+    // Every text of the options: minutes, paths, addresses.
+    for (const Options::Option& option : Options::table()) {
+        if (option.field && !option.isSwitch()) {
+            QWidget* field = options->findChild<QWidget*>(QLatin1String(option.field));
+            ASSERT_NE(field, nullptr) << option.key << ": no field " << option.field;
+            off.emplace_back(option.key, field);
+        }
+    }
     for (const auto& [name, field] : off)
         EXPECT_FALSE(asksForInputMethod(field)) << name;
     EXPECT_TRUE(asksForInputMethod(editor->Edit1));

@@ -4,20 +4,25 @@
 #include "WindowTest.h"
 
 #include "desktop/QtDialogs.h"
+#include "schedule/Options.h"
 #include "widgets/ErrorDisplay.h"
 #include "windows/MainWindow.h"
 #include "windows/OptionsDialog.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -175,9 +180,68 @@ TEST_F(ConfigTest, OkOnFreshFileWritesEveryKeyInOrder) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(fs.readIni(), QByteArray("[ConfigForm]\r\nTop=40\r\nLeft=40\r\n[OPTION]\r\nmin=10\r\nStartUp=0\r\n"
                                        "Wave=\r\nWavOnOff=1\r\nPrg=\r\nPrgOnOff=1\r\nNotify=1\r\n"));
+    // Each option the dialog edits, in the table's order, with the table's default.
+    QByteArray options = "[OPTION]\r\n";
+    for (const Options::Option& o : Options::table()) {
+        if (o.field)
+            options += QByteArray(o.key) + '=' + (o.isSwitch() ? (o.switchDefault ? "1" : "0") : o.textDefault) +
+                       "\r\n";
+    }
+    EXPECT_TRUE(fs.readIni().endsWith(options)) << fs.readIni().constData();
     f.CheckBox4->setChecked(false);
     QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(value("OPTION", "Notify"), QByteArray("0"));
+}
+
+// The table and the dialog agree: each option that names a field is loaded into it and saved
+// from it, one without a field is left as the file has it, and every control of the pages that
+// holds a value is an option's field.
+TEST_F(ConfigTest, EveryOptionOfTheTableIsLoadedIntoItsFieldAndSavedFromIt) {
+    // Every text 7 and every switch the other way from its default: nothing a field shows of
+    // itself.
+    const auto stored = [](const Options::Option& o) {
+        return o.isSwitch() ? QByteArray(o.switchDefault ? "0" : "1") : QByteArray("7");
+    };
+    QByteArray content = "[OPTION]\r\n";
+    for (const Options::Option& o : Options::table())
+        content += QByteArray(o.key) + '=' + stored(o) + "\r\n";
+    fs.writeIni(content);
+    TForm5& f = make();
+    open();
+    for (const Options::Option& o : Options::table()) {
+        if (!o.field)
+            continue;
+        if (o.isSwitch()) {
+            auto* box = f.findChild<QCheckBox*>(QLatin1String(o.field));
+            ASSERT_NE(box, nullptr) << o.key << ": no check box " << o.field;
+            EXPECT_EQ(box->isChecked(), !o.switchDefault) << o.key;
+            box->setChecked(o.switchDefault);
+        } else {
+            auto* text = f.findChild<Cp932Edit*>(QLatin1String(o.field));
+            ASSERT_NE(text, nullptr) << o.key << ": no text field " << o.field;
+            EXPECT_EQ(text->bytes(), QByteArray("7")) << o.key;
+            text->setText(QStringLiteral("8"));
+        }
+    }
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    for (const Options::Option& o : Options::table()) {
+        const QByteArray changed = o.isSwitch() ? QByteArray(o.switchDefault ? "1" : "0") : QByteArray("8");
+        EXPECT_EQ(value("OPTION", o.key), o.field ? changed : stored(o)) << o.key;
+    }
+
+    const auto isField = [](const QString& name) {
+        const auto table = Options::table();
+        return std::any_of(table.begin(), table.end(),
+                           [&](const Options::Option& o) { return o.field && name == QLatin1String(o.field); });
+    };
+    for (QWidget* w : f.PageControl1->findChildren<QWidget*>()) {
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        const bool holdsValue = (button && button->isCheckable()) || qobject_cast<QLineEdit*>(w) ||
+                                qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+        if (holdsValue) {
+            EXPECT_TRUE(isField(w->objectName())) << w->objectName().toStdString() << " edits no option of the table";
+        }
+    }
 }
 
 // The desktop-notice box sits in the advance group's free room: every control placed before

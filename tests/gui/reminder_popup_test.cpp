@@ -2,6 +2,7 @@
 // snooze dialog and chooser around it.
 #include "WindowTest.h"
 
+#include "schedule/Options.h"
 #include "widgets/RoundedWindow.h"
 #include "windows/ReminderPopup.h"
 #include "windows/SnoozeDialog.h"
@@ -362,6 +363,24 @@ TEST_F(PopupNotices, EveryAnswerTakesItBackACancelledSnoozeDoesNot) {
         EXPECT_EQ(calls().size(), 2u) << name;
     }
     // A popup never answered keeps its notice up: the desktop moves it to its history.
+}
+
+// An announcement's sound and notice follow the options its check read, not a reading of later.
+TEST_F(PopupNotices, SoundAndNoticeFollowTheReadingTheyAreAnnouncedWith) {
+    fake.writeIni("[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n");
+    const Options::Values soundAndNotice = Options::read(*fake.settingsFile);
+    fake.writeIni("[OPTION]\r\nWavOnOff=1\r\nNotify=0\r\n");
+    const Options::Values silent = Options::read(*fake.settingsFile);
+    fake.writeIni("[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n");
+
+    form2->Announce({QStringLiteral("A"), QString()}, silent);
+    EXPECT_TRUE(fake.sound.played.empty());
+    EXPECT_TRUE(calls().empty());
+    form2->Button2->click();
+    fake.writeIni("[OPTION]\r\nWavOnOff=1\r\nNotify=0\r\n");
+    form2->Announce({QStringLiteral("B"), QString()}, soundAndNotice);
+    EXPECT_EQ(fake.sound.played, (std::vector<QByteArray>{"/snd/a.wav"}));
+    EXPECT_EQ(calls(), (std::vector<Call>{post("B", "")}));
 }
 
 TEST_F(PopupNotices, TheSnoozesReAlertIsANoticeAgain) {

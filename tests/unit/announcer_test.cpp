@@ -91,6 +91,18 @@ TEST_F(AnnouncerTest, AChangedAdvanceCountsFromTheNextCheck) {
     EXPECT_EQ(a->lines.channel, QString());
 }
 
+// What the check found comes with the options it read, for the sound and the notice.
+TEST_F(AnnouncerTest, AnAnnouncementCarriesTheOptionsOfItsCheck) {
+    row(Tue, 1, {"PM", "8", "00", "ニュース", ""});
+    TempDir::writeBytes(ini, "[OPTION]\r\nmin=5\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\nNotify=0\r\n");
+    const std::optional<Announcement> a = checkAt(tue(19, 55, 0));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->options.min, QByteArray("5"));
+    EXPECT_EQ(a->options.wave, QByteArray("/snd/a.wav"));
+    EXPECT_FALSE(a->options.wavOnOff);
+    EXPECT_FALSE(a->options.notify);
+}
+
 // The look ahead: whether the next wake-up, when it begins a minute, has a row to announce.
 TEST_F(AnnouncerTest, SaysWhenTheNextWakeUpHasARowDue) {
     row(Tue, 1, {"PM", "8", "00", "ニュース", ""}); // announced at 19:50
