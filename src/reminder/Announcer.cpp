@@ -25,7 +25,7 @@ void Announcer::start() {
     // The first check at once: a reminder that fell before the program ran is due now.
     const Clock::Reading now = m_clock.read();
     m_wake.wakeAt(now.secsSinceEpoch * 1000 + now.time.msec());
-    lookAhead(Reminder::advanceFrom(Options::read(m_settings).min), now);
+    lookAhead(Reminder::advanceFrom(Options::read(m_settings, &Options::Values::min)), now);
 }
 
 void Announcer::lookAhead(int advance, const Clock::Reading& now) {
@@ -56,13 +56,13 @@ std::optional<Announcement> Announcer::check(const Clock::Reading& now) {
     // Armed from the reading the check is made at, before the popup is shown: the next moment
     // stays where it is however long showing it takes.
     m_wake.wakeAt(nextCheckAfter(now));
-    // The options afresh, once for the check, the look ahead and what the reminder does.
-    Options::Values options = Options::read(m_settings);
-    const int minutes = Reminder::advanceFrom(options.min);
+    // The minutes alone for the check and the look ahead; every option, once, only for what a
+    // reminder does.
+    const int minutes = Reminder::advanceFrom(Options::read(m_settings, &Options::Values::min));
     std::vector<Reminder::DueRow> due = m_check.tick(m_schedule, minutes, now);
     lookAhead(minutes, now);
     if (due.empty())
         return std::nullopt;
     Reminder::Lines lines = Reminder::linesOf(due.back());
-    return Announcement{std::move(due), std::move(lines), std::move(options)};
+    return Announcement{std::move(due), std::move(lines), Options::read(m_settings)};
 }

@@ -200,7 +200,7 @@ std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, cons
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, const SettingsFile& settings,
                                                   const Clock::Reading& now) {
-    return tick(schedule, Reminder::advanceFrom(Options::read(settings).min), now);
+    return tick(schedule, Reminder::advanceFrom(Options::read(settings, &Options::Values::min)), now);
 }
 
 std::vector<Reminder::DueRow> ReminderCheck::tick(const Schedule& schedule, int advance,

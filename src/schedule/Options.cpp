@@ -71,4 +71,14 @@ Values read(const SettingsFile& settings) {
     return values;
 }
 
+QByteArray read(const SettingsFile& settings, Text member) {
+    const Option& o = of(member);
+    return settings.readString(Section, o.key, QByteArray(o.textDefault));
+}
+
+bool read(const SettingsFile& settings, Switch member) {
+    const Option& o = of(member);
+    return settings.readBool(Section, o.key, o.switchDefault);
+}
+
 } // namespace Options

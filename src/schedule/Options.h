@@ -1,7 +1,7 @@
 // The options of section [OPTION], each declared once, here: its key, its type, its default and
 // the options dialog's field that edits it. Everyone who reads an option reads it through
-// read(), which takes the whole file once and gives every option typed; the options dialog loads
-// and saves by walking table().
+// read(), which takes the whole file once and gives every option typed (or one option alone);
+// the options dialog loads and saves by walking table().
 //
 //     const Options::Values options = Options::read(settings); // one read of the file
 //     if (!options.wavOnOff) sound.play(options.wave);
@@ -61,5 +61,9 @@ const Option& of(Switch member);
 // Every option as the file holds it now: one read of the file. A missing or refused file gives
 // every default, a switch that is not a number its default (the file's rule for switches).
 Values read(const SettingsFile& settings);
+// One option alone, by the same rules: for a reader that needs no other (the check's minutes
+// twice a minute, which a read of every option would make cost more on a large file).
+QByteArray read(const SettingsFile& settings, Text member);
+bool read(const SettingsFile& settings, Switch member);
 
 } // namespace Options

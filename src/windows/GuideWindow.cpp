@@ -315,7 +315,7 @@ void TForm8::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     // The address last used; a guide from it is read at once unless a file was given.
-    const QByteArray stored = Options::read(m_services.settings).guideUrl;
+    const QByteArray stored = Options::read(m_services.settings, &Options::Values::guideUrl);
     Edit1->setText(Cp932::decodeLossy(stored));
     if (!m_fileGiven && !stored.isEmpty() && !m_loader->busy() && m_model->programmeCount() == 0)
         Button1Click();
@@ -374,7 +374,7 @@ void TForm8::Button1Click() {
     }
     // Remembered for the next time; the settings file gets the key only from its first use.
     const QByteArray bytes = Cp932::encodeLossy(address);
-    if (Options::read(m_services.settings).guideUrl != bytes)
+    if (Options::read(m_services.settings, &Options::Values::guideUrl) != bytes)
         saveReportingErrors([&] {
             m_services.settings.writeString(Options::Section, Options::of(&Options::Values::guideUrl).key, bytes);
         });

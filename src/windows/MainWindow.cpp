@@ -259,7 +259,7 @@ void TForm1::FormCreate() {
     const int top = settings.readInteger("MainForm", "Top", 30);
     const int left = settings.readInteger("MainForm", "Left", 30);
     move(left, top);
-    const bool startUp = Options::read(settings).startUp;
+    const bool startUp = Options::read(settings, &Options::Values::startUp);
     // A file that is there but refused (a FIFO, a device, far too large) leaves the lists
     // empty; saves refuse to write over it, and the user is told once.
     if (!m_store.load(m_schedule))

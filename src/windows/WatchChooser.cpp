@@ -85,7 +85,7 @@ void TForm3::showEvent(QShowEvent* event) {
 
 void TForm3::FormShow() {
     // True (also a missing key) means starting a program is switched off.
-    if (Options::read(m_services.settings).prgOnOff) {
+    if (Options::read(m_services.settings, &Options::Values::prgOnOff)) {
         BitBtn1->hide();
         Button1->move(Button1->x(), 60);
     } else {
@@ -100,7 +100,7 @@ void TForm3::paintEvent(QPaintEvent* event) {
 }
 
 void TForm3::BitBtn1Click() {
-    const QByteArray prg = Options::read(m_services.settings).prg;
+    const QByteArray prg = Options::read(m_services.settings, &Options::Values::prg);
     if (!prg.isEmpty()) {
         m_services.shell.open(prg);
         hideAnswered();

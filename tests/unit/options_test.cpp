@@ -18,6 +18,21 @@ QByteArray shown(const Options::Values& v) {
            " Notify=" + flag(v.notify) + " GuideUrl=" + v.guideUrl;
 }
 
+// Every option read alone, as the check reads its minutes: the same rules as one reading.
+Options::Values oneByOne(const SettingsFile& settings) {
+    Options::Values v;
+    for (const Options::Option& option : Options::table()) {
+        if (option.isSwitch()) {
+            const Options::Switch member = std::get<Options::Switch>(option.member);
+            v.*member = Options::read(settings, member);
+        } else {
+            const Options::Text member = std::get<Options::Text>(option.member);
+            v.*member = Options::read(settings, member);
+        }
+    }
+    return v;
+}
+
 const QByteArray Defaults = "min=10 StartUp=0 Wave= WavOnOff=1 Prg= PrgOnOff=1 Notify=1 GuideUrl=";
 
 TEST(Options, OneReadingFollowsTheFileAndFallsBackToEachDefault) {
@@ -46,9 +61,11 @@ TEST(Options, OneReadingFollowsTheFileAndFallsBackToEachDefault) {
     const QString path = dir.file(QStringLiteral("tivoket.INI"));
     const SettingsFile settings(path);
     EXPECT_EQ(shown(Options::read(settings)), Defaults) << "no file";
+    EXPECT_EQ(shown(oneByOne(settings)), Defaults) << "no file, one by one";
     for (const Case& c : cases) {
         TempDir::writeBytes(path, c.content);
         EXPECT_EQ(shown(Options::read(settings)), c.expected) << c.name;
+        EXPECT_EQ(shown(oneByOne(settings)), c.expected) << c.name << ", one by one";
     }
 }
 
@@ -57,6 +74,7 @@ TEST(Options, AFileThatIsRefusedGivesEveryDefault) {
     const QString path = dir.file(QStringLiteral("tivoket.INI"));
     ASSERT_TRUE(QDir().mkdir(path)); // no regular file
     EXPECT_EQ(shown(Options::read(SettingsFile(path))), Defaults);
+    EXPECT_EQ(shown(oneByOne(SettingsFile(path))), Defaults);
 }
 
 // Each option names a member of its own, so the reading of one never lands in another's.
