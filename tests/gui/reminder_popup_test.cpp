@@ -2,7 +2,12 @@
 // snooze dialog and chooser around it.
 #include "WindowTest.h"
 
+#include "reminder/NoticeDisplay.h"
+#include "reminder/ReminderEngine.h"
+#include "schedule/ScheduleList.h"
+
 #include "widgets/RoundedWindow.h"
+#include "windows/PopupDisplay.h"
 #include "windows/ReminderPopup.h"
 #include "windows/SnoozeDialog.h"
 #include "windows/WatchChooser.h"
@@ -24,6 +29,11 @@ struct Popup : ::testing::Test {
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
     std::unique_ptr<TForm7> form7;
+    // The engine the popup is a display of, beside the desktop's notice.
+    Schedule schedule;
+    ReminderEngine engine{schedule, fake.services.settings, fake.clock, fake.wake};
+    PopupDisplay popupDisplay{engine, forms};
+    NoticeDisplay noticeDisplay{engine, fake.notices, fake.services.settings};
 
     // The windows are made after the test has written its settings file.
     void make() {
@@ -33,8 +43,8 @@ struct Popup : ::testing::Test {
     }
     void SetUp() override { make(); }
 
-    // What the main window does with the announcer's find.
-    void announce(const QString& line1, const QString& line2) { form2->Announce({line1, line2}); }
+    // What the engine does with the announcer's find.
+    void announce(const QString& line1, const QString& line2) { engine.announce({line1, line2}); }
 
     // Presses 時間延長 and, inside the dialog's own loop, runs inDialog then leaves the dialog with
     // the given minutes (accepted) or by Cancel (empty).
