@@ -148,9 +148,9 @@ int runTivoket(int argc, char** argv) {
     // the pipe for the loop instead of killing the program unsaved.
     Forms forms;
     ProgramEnd end(forms, services);
-    SessionWatch session([&end](const std::function<bool()>& mayShowError) { return end.commitSession(mayShowError); },
-                         [&end] { end.sessionOver(); },
-                         [&end](bool sessionEndSaved) { end.signalled(sessionEndSaved); });
+    SessionWatch session(
+        [&end](const std::function<bool()>& mayShowError) { return end.commitSession(mayShowError); },
+        [&end] { end.sessionOver(); }, [&end](bool sessionEndSaved) { end.signalled(sessionEndSaved); });
 
     // Each window may look up the ones made before it while it is created. An error while
     // they are made is shown and ends the program, as nothing could run without them.

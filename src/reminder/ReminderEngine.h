@@ -44,8 +44,8 @@ class ReminderEngine : public QObject {
     Q_OBJECT
 public:
     // The schedule, the settings file and the clock are read afresh at every check.
-    ReminderEngine(const Schedule& schedule, const SettingsFile& settings, const Clock& clock, WakeTimer& wake,
-                   QObject* parent = nullptr);
+    ReminderEngine(const Schedule& schedule, const SettingsFile& settings, const Clock& clock,
+                   WakeTimer& wake, QObject* parent = nullptr);
     ~ReminderEngine() override;
 
     // Told of every announcement from now on, in the order they were added.

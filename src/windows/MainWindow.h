@@ -62,7 +62,7 @@ public:
     void setVisible(bool visible) override;
 
     // Components, named as they are found by objectName. Those of the window's face (all but
-    // the timers and the icon) exist from the window's first show on.
+    // the timer and the icon) exist from the window's first show on.
     QFrame* Panel1 = nullptr;
     QFrame* Panel4 = nullptr;
     QLabel* Label39 = nullptr;

@@ -82,12 +82,12 @@ int ProgramEnd::terminate() {
             std::fprintf(stderr, "tivoket: %s\n", e.message().toLocal8Bit().constData());
             QString problem;
             const QString folder = StateFolder::ensure(&problem);
-            const QString copy =
-                folder.isEmpty()
-                    ? QString()
-                    : RescueCopy::write(folder, m_services.settings.path(),
-                                        m_services.settings.contentWith(scheduleBatch(main->pos(), main->schedule())),
-                                        m_services.clock.now(), &problem);
+            const QString copy = folder.isEmpty()
+                                     ? QString()
+                                     : RescueCopy::write(folder, m_services.settings.path(),
+                                                         m_services.settings.contentWith(
+                                                             scheduleBatch(main->pos(), main->schedule())),
+                                                         m_services.clock.now(), &problem);
             if (copy.isEmpty())
                 std::fprintf(stderr, "tivoket: no rescue copy could be written (%s): the changes are lost\n",
                              problem.toLocal8Bit().constData());

@@ -454,6 +454,17 @@ TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefusedAndKeepsARescueCop
         qunsetenv("XDG_STATE_HOME");
 }
 
+// A signal or the session's end before the windows are made: nothing to save, and the end is
+// kept for the start to return with.
+TEST_F(MainWindowTest, AnEndBeforeTheWindowsAreMadeWritesNothing) {
+    ProgramEnd early(forms, fs.services);
+    EXPECT_TRUE(early.commitSession());
+    EXPECT_EQ(early.terminate(), 0);
+    EXPECT_TRUE(early.hasEnded());
+    EXPECT_EQ(early.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(fs.iniPath));
+}
+
 TEST_F(MainWindowTest, TerminationThatSavesEndsWithCodeZero) {
     TForm1& w = make();
     w.schedule().list(1).setCell(2, 3, "Movie");

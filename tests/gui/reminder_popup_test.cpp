@@ -446,4 +446,33 @@ TEST_F(PopupNotices, ChoicesOnTheNoticeAnswerLikeThePopupsButtons) {
     EXPECT_EQ(calls().back(), withdraw());
 }
 
+// The notice is a display of its own: a popup that cannot be made (an error in its making)
+// leaves the notice to say the reminder, and its 見る still offers the chooser.
+TEST(NoticeWithoutPopup, StillGoesOutAndItsWatchOffersTheChooser) {
+    FakeServices fake;
+    Forms forms;
+    std::unique_ptr<TForm3> chooser;
+    forms.make = [&](FormId id) {
+        if (id == FormId::Form3 && !chooser)
+            chooser = makeForm<TForm3>(forms, fake.services);
+    };
+    Schedule schedule;
+    ReminderEngine engine{schedule, fake.services.settings, fake.clock, fake.wake};
+    PopupDisplay popupDisplay{engine, forms};
+    NoticeDisplay noticeDisplay{engine, fake.notices, fake.services.settings};
+
+    engine.announce({QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！")});
+    EXPECT_EQ(forms.Form2, nullptr);
+    EXPECT_EQ(fake.notices.calls, (std::vector<FakeNotices::Call>{{QStringLiteral("post"),
+                                                                   QStringLiteral("ニュースの時間ですぅ！"),
+                                                                   QStringLiteral("８チャンに急ぐですぅ！")}}));
+
+    fake.notices.choose(DesktopNotices::Action::Watch);
+    QCoreApplication::processEvents();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(fake.notices.calls.back().op, QStringLiteral("withdraw"));
+    chooser->hide();
+}
+
 } // namespace
