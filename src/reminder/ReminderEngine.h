@@ -65,9 +65,6 @@ public:
     // The user chose on `on` what another display carries out.
     void choose(DesktopNotices::Action action, const AnnouncementDisplay* on);
 
-    // Whether a row is due at the next wake-up (see Announcer::dueAtNextWake).
-    bool dueAtNextWake() const { return m_announcer.dueAtNextWake(); }
-
     // The wake timer service: seconds 0 and 1 of each minute of the wall clock, and at once
     // when the clock is set.
     WakeTimer* const Timer1;

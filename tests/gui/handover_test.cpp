@@ -36,7 +36,7 @@ protected:
         if (!ini.isEmpty())
             fs.writeIni(ini);
         main = makeForm<TForm1>();
-        main->Timer2->stop(); // no clock line ticks in these tests; the reminder check is not made here
+        main->Timer2->stop(); // no ticks in these tests (nor reminder checks: no engine is made)
         editor = makeForm<TForm4>();
         notice = makeForm<TForm6>();
     }
