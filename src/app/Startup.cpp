@@ -1,4 +1,5 @@
-// Start-up: the single-instance lock, the real backends, the eight windows in order, the loop.
+// Start-up: the single-instance lock, the real backends, the end, the main window, the reminder
+// engine with its two displays, the loop.
 #include "app/Startup.h"
 
 #include "Version.h"
@@ -18,11 +19,15 @@
 #include "desktop/TimerfdWake.h"
 #include "platform/Services.h"
 #include "platform/SystemClock.h"
+#include "reminder/NoticeDisplay.h"
+#include "reminder/ReminderEngine.h"
 #include "schedule/SettingsFile.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/HelpKey.h"
 #include "windows/Forms.h"
 #include "windows/MainWindow.h"
+#include "windows/PopupDisplay.h"
+#include "windows/ProgramEnd.h"
 #include "windows/WindowSet.h"
 
 #include <QFileInfo>
@@ -142,31 +147,10 @@ int runTivoket(int argc, char** argv) {
     // Watching from before the first window on, so that a SIGTERM during start-up waits in
     // the pipe for the loop instead of killing the program unsaved.
     Forms forms;
-    bool terminated = false;
-    int terminateCode = 0;
+    ProgramEnd end(forms, services);
     SessionWatch session(
-        [&forms](const std::function<bool()>& mayShowError) {
-            return !forms.Form1 || forms.Form1->commitSession(mayShowError);
-        },
-        [&forms, &terminated, &terminateCode] {
-            if (terminated || (forms.Form1 && forms.Form1->hasEnded()))
-                return;
-            terminated = true;
-            if (forms.Form1)
-                terminateCode = forms.Form1->endSession();
-            QCoreApplication::exit(terminateCode);
-        },
-        [&forms, &terminated, &terminateCode, &session] {
-            terminated = true;
-            // After the save for the session's end a signal (the session's own end of its
-            // processes) writes only what changed since.
-            if (forms.Form1)
-                terminateCode =
-                    session.sessionEnding() ? forms.Form1->endSession() : forms.Form1->terminate();
-            // exit(), not quit(): quit() does nothing outside exec(), as in a modal box
-            // shown while the windows are created; exit() ends every running loop.
-            QCoreApplication::exit(terminateCode);
-        });
+        [&end](const std::function<bool()>& mayShowError) { return end.commitSession(mayShowError); },
+        [&end] { end.sessionOver(); }, [&end](bool sessionEndSaved) { end.signalled(sessionEndSaved); });
 
     // Each window may look up the ones made before it while it is created. An error while
     // they are made is shown and ends the program, as nothing could run without them.
@@ -183,17 +167,26 @@ int runTivoket(int argc, char** argv) {
         return 1;
     }
 
+    // The engine checks the main window's schedule from the start, whether the window is shown
+    // or not; the popup and the desktop's notice show what it finds.
+    ReminderEngine engine(forms.Form1->schedule(), settings, clock, wake);
+    PopupDisplay popup(engine, forms);
+    NoticeDisplay notice(engine, notices);
+    QObject::connect(&engine, &ReminderEngine::checked, forms.Form1, &TForm1::reminderChecked);
+    end.watch(*forms.Form1, engine);
+    QObject::connect(&end, &ProgramEnd::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    engine.start();
+
     // The file was changed after a cut save: the user learns where that save's content went,
     // once the icon and the first check are there (the box waits for nobody).
     if (!interrupted.rescueCopy.isEmpty())
         forms.Form1->informAtStart(
             SettingsFile::staleJournalMessage(settings.path(), interrupted.rescueCopy));
-    QObject::connect(forms.Form1, &TForm1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A signal handled inside a modal box of a window's creation ended that box's loop only.
-    if (terminated || forms.Form1->hasEnded())
-        return terminateCode;
+    if (end.hasEnded())
+        return end.exitCode();
     const int rc = QCoreApplication::exec();
     TivoketApplication::setErrorHandler({});
-    // The queued quit of the main window's end may come after the signal's exit code.
-    return terminated ? terminateCode : rc;
+    // The queued quit of the exit question may come after a signal's exit code.
+    return end.hasEnded() ? end.exitCode() : rc;
 }

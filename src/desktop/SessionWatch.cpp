@@ -413,5 +413,5 @@ void SessionWatch::onSignalPipe() {
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0)
         any = true;
     if (any)
-        m_terminate();
+        m_terminate(m_ending);
 }

@@ -23,7 +23,8 @@ public:
     // the save for the session's end.
     using Die = std::function<void()>;
     // Called on SIGTERM, SIGHUP or SIGINT; the program ends afterwards whatever happens in it.
-    using Terminate = std::function<void()>;
+    // sessionEndSaved: the save for the session's end has been made (see sessionEnding()).
+    using Terminate = std::function<void(bool sessionEndSaved)>;
 
     // The toolkit would join the session itself while the application is made, under libICE's
     // default handling of a lost connection (which ends the process). Call before making the

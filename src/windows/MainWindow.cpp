@@ -1,5 +1,5 @@
-// The main window: builds the toolbar, the nine tabbed grids and the timers, loads and
-// saves the schedule, and runs the clock line.
+// The main window: builds the toolbar and the nine tabbed grids, loads and saves the schedule,
+// and runs the clock line.
 #include "windows/MainWindow.h"
 
 #include "Version.h"
@@ -7,11 +7,8 @@
 #include "platform/Dialogs.h"
 #include "platform/HelpService.h"
 #include "platform/NotifyArea.h"
-#include "platform/StateFolder.h"
-#include "platform/WakeTimer.h"
-#include "reminder/Announcer.h"
+#include "platform/TickTimes.h"
 #include "schedule/Options.h"
-#include "schedule/RescueCopy.h"
 #include "schedule/ScheduleStore.h"
 #include "schedule/SettingsFile.h"
 #include "schedule/Sort.h"
@@ -20,18 +17,15 @@
 #include "widgets/FormLook.h"
 #include "widgets/Picture.h"
 #include "widgets/StringGrid.h"
-#include "widgets/TickTimes.h"
 #include "widgets/TrayIcon.h"
 #include "widgets/WindowShow.h"
 #include "windows/AboutBox.h"
 #include "windows/GuideWindow.h"
 #include "windows/OptionsDialog.h"
-#include "windows/ReminderPopup.h"
 #include "windows/RowEditor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMoveEvent>
@@ -89,8 +83,7 @@ QIcon TForm1::programIcon() {
 
 TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_forms(forms),
-      m_services(services), m_store(services.settings),
-      m_announcer(std::make_unique<Announcer>(m_schedule, services.settings, services.clock, services.wake)) {
+      m_services(services), m_store(services.settings) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tivoket Ver" TIVOKET_SHORT_VERSION));
     setFixedSize(ClientWidth, ClientHeight);
@@ -126,30 +119,19 @@ TForm1::TForm1(Forms& forms, Services& services, QWidget* parent)
         connect(&list, &QAbstractItemModel::modelReset, this, changed);
     }
 
-    // The reminder check wakes at the moments its announcer asks for, on the wall clock; the
-    // clock line ticks each second only while it can be seen.
-    Timer1 = &m_services.wake;
+    // The clock line ticks each second only while it can be seen.
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(1000);
     m_tickTimes = TickTimes::fromEnvironment();
-    if (m_tickTimes) {
-        connect(Timer1, &WakeTimer::woke, this,
-                [this] { m_tickTimes->measure("Timer1Timer", [this] { Timer1Timer(); }); });
+    if (m_tickTimes)
         connect(Timer2, &QTimer::timeout, this,
                 [this] { m_tickTimes->measure("Timer2Timer", [this] { Timer2Timer(); }); });
-    } else {
-        connect(Timer1, &WakeTimer::woke, this, &TForm1::Timer1Timer);
+    else
         connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    }
 
     FormCreate();
-    m_announcer->start();
-    // A reminder due in the first minute: its popup is made once the loop runs (the record can
-    // make windows by then), ahead of its second.
-    if (m_announcer->dueAtNextWake())
-        QTimer::singleShot(0, this, [this] { m_forms.need<TForm2>(); });
 }
 
 TForm1::~TForm1() = default;
@@ -354,27 +336,12 @@ void TForm1::SaveIniFile() {
     m_fileCurrent = true;
 }
 
-// Called at seconds 0 and 1 of each minute, and when the clock was set: the reminder check,
-// which the announcer makes (it also asks for the next wake-up).
-void TForm1::Timer1Timer() {
-    std::optional<Announcement> due;
-    if (m_tickTimes) // the check alone, apart from showing what it found
-        m_tickTimes->measure("check", [&] { due = m_announcer->check(); });
-    else
-        due = m_announcer->check();
-    if (due) {
-        if (TForm2* popup = m_forms.need<TForm2>())
-            popup->Announce(due->lines, due->options);
-    } else if (m_announcer->dueAtNextWake()) {
-        // Made ahead, hidden, so that it comes at its second without delay: from the loop right
-        // after the check, which stays the check alone.
-        QTimer::singleShot(0, this, [this] { m_forms.need<TForm2>(); });
-    }
-    if (!m_firstCheckDone) {
-        m_firstCheckDone = true;
-        if (!m_startMessages.empty())
-            QTimer::singleShot(0, this, &TForm1::showStartMessages);
-    }
+void TForm1::reminderChecked() {
+    if (m_firstCheckDone)
+        return;
+    m_firstCheckDone = true;
+    if (!m_startMessages.empty())
+        QTimer::singleShot(0, this, &TForm1::showStartMessages);
 }
 
 // Called on a double click on the notification-area icon.
@@ -429,11 +396,8 @@ void TForm1::BitBtn3Click() {
         this, QStringLiteral("情報"),
         QStringLiteral("　　Tivoketを終了します。\n\n（番組時間のお知らせができなくなります。）"),
         Dialogs::Icon::Information, Dialogs::Buttons::YesNo);
-    if (answer == Dialogs::Yes) {
-        m_exitConfirmed = true;
-        close();
-        m_exitConfirmed = false;
-    }
+    if (answer == Dialogs::Yes)
+        Q_EMIT exitChosen();
 }
 
 void TForm1::FormShow() {
@@ -510,72 +474,10 @@ void TForm1::BitBtn8Click() {
         guide->openForFreeRow();
 }
 
-bool TForm1::commitSession(const std::function<bool()>& mayShowError) {
-    if (m_ended)
-        return true;
-    try {
-        SaveIniFile();
-    } catch (const SettingsWriteError& e) {
-        if (!mayShowError || mayShowError()) {
-            m_services.dialogs.error(this, e.message());
-        } else {
-            // No leave to ask the user during the request: say it once the request is
-            // answered, as the program may well go on (a checkpoint, a cancelled logout).
-            std::fprintf(stderr, "tivoket: %s\n", e.message().toLocal8Bit().constData());
-            QTimer::singleShot(0, this, [this, message = e.message()] {
-                if (!m_ended)
-                    m_services.dialogs.error(this, message);
-            });
-        }
-        return false;
-    }
-    return true;
-}
-
-int TForm1::endSession() {
-    if (m_ended)
-        return 0;
-    if (!m_fileCurrent)
-        return terminate();
-    end();
-    return 0;
-}
-
-int TForm1::terminate() {
-    if (m_ended)
-        return 0;
-    int code = 0;
-    try {
-        SaveIniFile();
-    } catch (const SettingsWriteError& e) {
-        // Nobody is left to answer a message box: keep the edits where the user can find them.
-        code = 1;
-        std::fprintf(stderr, "tivoket: %s\n", e.message().toLocal8Bit().constData());
-        QString problem;
-        const QString folder = StateFolder::ensure(&problem);
-        const QString copy =
-            folder.isEmpty()
-                ? QString()
-                : RescueCopy::write(folder, m_services.settings.path(),
-                                    m_services.settings.contentWith(scheduleBatch(pos(), m_schedule)),
-                                    m_services.clock.now(), &problem);
-        if (copy.isEmpty())
-            std::fprintf(stderr, "tivoket: no rescue copy could be written (%s): the changes are lost\n",
-                         problem.toLocal8Bit().constData());
-        else
-            std::fprintf(stderr, "tivoket: the settings were written to %s instead\n",
-                         QFile::encodeName(copy).constData());
-    }
-    end();
-    return code;
-}
-
-void TForm1::end() {
+void TForm1::closeForGood() {
     m_ended = true;
-    Timer1->stop();
     Timer2->stop();
     hide();
-    Q_EMIT ended();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -583,22 +485,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!m_exitConfirmed) {
-        // A window manager may offer a close button (or Alt+F4) that this window does not
-        // have of its own: ask the exit question, after this event, rather than end silently.
-        event->ignore();
-        QTimer::singleShot(0, this, &TForm1::BitBtn3Click);
-        return;
-    }
-    try {
-        SaveIniFile();
-    } catch (const SettingsWriteError& e) {
-        event->ignore();
-        m_services.dialogs.error(this, e.message());
-        return;
-    }
-    event->accept();
-    end();
+    // A window manager may offer a close button (or Alt+F4) that this window does not have of
+    // its own: ask the exit question, after this event, rather than end silently.
+    event->ignore();
+    QTimer::singleShot(0, this, &TForm1::BitBtn3Click);
 }
 
 void TForm1::hideEvent(QHideEvent* event) {

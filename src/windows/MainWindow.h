@@ -1,5 +1,6 @@
-// The main window: the nine lists in nine tabs, the toolbar with its clock, the two
-// one-second timers and the notification-area icon.
+// The main window: the nine lists in nine tabs, the toolbar with its clock line and the
+// notification-area icon. It holds the schedule that the reminder engine checks, and shows what
+// it is told: the first check made (the messages of the start wait for it), the end.
 #pragma once
 
 #include "platform/Services.h"
@@ -19,10 +20,8 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class WakeTimer;
 class StringGrid;
 class TTrayIcon;
-class Announcer;
 class TickTimes;
 
 class TForm1 : public QWidget {
@@ -46,18 +45,12 @@ public:
     // Throws SettingsWriteError.
     void SaveIniFile();
 
-    // The session manager asks for the data to be saved, at a checkpoint or before the end of
-    // the session: saves and runs on. Returns false when the save failed; the error is shown
-    // at once when mayShowError (if given) allows it, else right after the request.
-    bool commitSession(const std::function<bool()>& mayShowError = {});
-    // The end of the desktop session: ends without the exit question, saving first (as
-    // terminate() does) unless the settings file already holds what the window holds.
-    // Returns the exit code.
-    int endSession();
-    // A termination signal: saves once and ends in any case. Returns the exit code: 0 when
-    // saved; 1 when the save was refused, after the whole new content went to a rescue copy
-    // in the user's state folder (the error and the copy's place go to stderr).
-    int terminate();
+    // Whether the settings file holds what the window holds: the last save succeeded and
+    // neither the schedule nor the position has changed since.
+    bool fileCurrent() const { return m_fileCurrent; }
+    // The program ends (windows/ProgramEnd, which has saved what it had to): the clock line
+    // stops, the window goes, and nothing of the window writes or asks anything from now on.
+    void closeForGood();
     bool hasEnded() const { return m_ended; }
 
     // A message for the user from the start (where a cut save's content went): an information
@@ -69,7 +62,7 @@ public:
     void setVisible(bool visible) override;
 
     // Components, named as they are found by objectName. Those of the window's face (all but
-    // the timers and the icon) exist from the window's first show on.
+    // the timer and the icon) exist from the window's first show on.
     QFrame* Panel1 = nullptr;
     QFrame* Panel4 = nullptr;
     QLabel* Label39 = nullptr;
@@ -81,15 +74,12 @@ public:
     QPushButton* BitBtn3 = nullptr; // exit
     QPushButton* BitBtn8 = nullptr; // from the programme guide
     QTabWidget* PageControl1 = nullptr;
-    // The reminder check's wake-ups (the wake timer service): seconds 0 and 1 of each minute.
-    WakeTimer* Timer1 = nullptr;
     // The clock line's tick, 1000 ms, running only while the window is shown.
     QTimer* Timer2 = nullptr;
     TTrayIcon* TrayIcon1 = nullptr;
 
 public Q_SLOTS:
     void FormCreate();
-    void Timer1Timer();
     void TrayIcon1DblClick();
     void Timer2Timer();
     void BitBtn2Click();
@@ -104,10 +94,12 @@ public Q_SLOTS:
     // Called when the wait for a notification area is over: the icon's last try, then the
     // window and the error when there is still none.
     void trayWaitOver();
+    // Called after each reminder check; after the first, the messages of the start come.
+    void reminderChecked();
 
 Q_SIGNALS:
-    // The window has closed for good: the program ends.
-    void ended();
+    // The exit question was answered yes (from the exit button or a window manager's close).
+    void exitChosen();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,7 +111,6 @@ private:
     void buildFace();
     void selectTodaysTab();
     void updateClock();
-    void end();
     bool hasTrayIcon() const;
     void updateHideButton();
     void notifyAreaChanged();
@@ -129,14 +120,12 @@ private:
     Services& m_services;
     Schedule m_schedule;
     ScheduleStore m_store; // its loads and whole saves, which never write over rows never read
-    std::unique_ptr<Announcer> m_announcer; // remembers the last check, for checks that come late
     StringGrid* m_grids[9] = {};
     bool m_ended = false;
     bool m_fileCurrent = false;             // the last save succeeded and nothing changed since
-    bool m_exitConfirmed = false;           // the close under way was asked for through the exit question
     QString m_trayError;                    // why the icon could not be added at start-up
     QString m_loadError;                    // why the settings file could not be read at start-up
-    std::unique_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
+    std::shared_ptr<TickTimes> m_tickTimes; // only when the handlers' run times are asked for
     QTimer* m_trayWait = nullptr;
     std::vector<std::function<void()>> m_startMessages; // the boxes waiting for the first check
     bool m_firstCheckDone = false;

@@ -66,10 +66,6 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
-    // Queued: the answer may open a modal dialog, which must not run inside the bus's delivery.
-    connect(&m_services.notices, &DesktopNotices::actionInvoked, this, &TForm2::noticeAction,
-            Qt::QueuedConnection);
-
     RoundedWindow::applyRounded(*this);
     RoundedWindow::exposeAs(*this, QAccessible::AlertMessage, QString());
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm2::keepAbove);
@@ -111,7 +107,6 @@ void TForm2::Announce(const Reminder::Lines& lines, const Options::Values& optio
     m_announcing = &options; // for the sound, when the showing below begins one
     Show();
     m_announcing = nullptr;
-    postNotice(options);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -150,28 +145,9 @@ void TForm2::fitLabels() {
     Label2->adjustSize();
 }
 
-void TForm2::postNotice(const Options::Values& options) {
-    const QStringList lines{Label1->text(), Label2->text()};
-    // The second due tick of a minute says the same again: the notice up stays as it is.
-    if (m_noticeUp && lines == m_noticeLines)
-        return;
-    if (!options.notify)
-        return;
-    m_services.notices.post(lines[0], lines[1]);
-    m_noticeUp = true;
-    m_noticeLines = lines;
-}
-
-void TForm2::withdrawNotice() {
-    if (!m_noticeUp)
-        return;
-    m_services.notices.withdraw();
-    m_noticeUp = false;
-}
-
-void TForm2::noticeAction(DesktopNotices::Action action) {
-    // A notice answered after the popup was: nothing left to do.
-    if (!isVisible() || !m_noticeUp)
+void TForm2::choose(DesktopNotices::Action action) {
+    // A choice made after the popup was answered: nothing left to do.
+    if (!isVisible())
         return;
     if (action == DesktopNotices::Action::Show) {
         Show();
@@ -191,12 +167,12 @@ void TForm2::Button1Click() {
         chooser->keyboardBackTo(m_focusReturn);
         chooser->Show();
     }
-    withdrawNotice();
+    Q_EMIT answered();
     hide();
 }
 
 void TForm2::Button2Click() {
-    withdrawNotice();
+    Q_EMIT answered();
     hideAnswered();
 }
 
@@ -226,12 +202,15 @@ void TForm2::Button3Click() {
     Timer1->start();
     SavedCaption1 = Label1->text();
     SavedCaption2 = Label2->text();
-    withdrawNotice();
+    Q_EMIT answered();
     hideAnswered();
 }
 
 void TForm2::Timer1Timer() {
-    Announce({SavedCaption1, SavedCaption2});
+    const Reminder::Lines lines{SavedCaption1, SavedCaption2};
+    const Options::Values options = Options::read(m_services.settings);
+    Announce(lines, options);
     Timer1->stop();
     Timer1->setInterval(0);
+    Q_EMIT reAlerted(lines, options);
 }

@@ -1,15 +1,16 @@
 // The reminder popup: names the programme and its channel, plays the sound, offers watch / snooze / skip.
 //
-// How the announcer's find reaches it:
-//     m_forms.Form2->Announce(announcement.lines, announcement.options); // visible, in front, saying them
+// It is one display of the reminder engine's announcements (windows/PopupDisplay), beside the
+// desktop's notice:
+//     popup->Announce(lines, options);    // visible and in front, saying these lines
 // Announce() shows the popup, which plays the sound only when it was hidden (on a visible popup it
 // only brings it to the front), and writes both lines. The sound is tied to the hidden-to-shown
 // change itself (showEvent), so a plain show() plays it as well. The labels size themselves to
 // their text.
 //
-// Each Announce() also puts the lines up as a notice of the desktop (option Notify, on unless 0);
-// new lines (a later reminder, the re-alert) replace it, and an answer in the popup takes it back. A popup the user never
-// answers leaves its notice to the desktop, which keeps it in its history.
+// Its answers (見　る, 見ない, a confirmed 時間延長) are told as answered(), which takes the notice
+// back; when the snooze runs out it says the lines again and tells them as reAlerted(), so the
+// notice says them too. A choice made on the notice comes back as choose().
 #pragma once
 
 #include "platform/DesktopNotices.h"
@@ -36,10 +37,13 @@ public:
 
     // Makes the popup visible and brings it to the front; FormShow runs when it was hidden.
     void Show();
-    // Shows the popup and has it say these lines (Label1 and Label2); the sound and the notice
-    // follow that reading of the options, or, without one, a reading taken now.
+    // Shows the popup and has it say these lines (Label1 and Label2); the sound follows that
+    // reading of the options, or, without one, a reading taken now.
     void Announce(const Reminder::Lines& lines, const Options::Values& options);
     void Announce(const Reminder::Lines& lines);
+    // What the user chose on another display: Watch and Snooze as the buttons, Show brings the
+    // popup forward. Nothing once the popup has been answered.
+    void choose(DesktopNotices::Action action);
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -61,6 +65,12 @@ public Q_SLOTS:
     // Called when the snooze countdown runs out.
     void Timer1Timer();
 
+Q_SIGNALS:
+    // The user answered the reminder: watch, skip, or a snooze confirmed.
+    void answered();
+    // The snooze ran out and the popup says its lines again, by this reading of the options.
+    void reAlerted(const Reminder::Lines& lines, const Options::Values& options);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -73,18 +83,11 @@ private:
     // Called when another window gets the focus: puts the popup back above the program's own
     // windows, where a window manager that raises the focused window put it below.
     void keepAbove(QWindow* focused);
-    // Called by Announce(), once the lines are written.
-    void postNotice(const Options::Values& options);
-    void withdrawNotice();
     // Hides the answered popup and gives the keyboard back to where the user was before it.
     void hideAnswered();
-    // Called when the user chooses 見る or 時間延長 on the desktop's notice.
-    void noticeAction(DesktopNotices::Action action);
 
     Forms& m_forms;
     Services& m_services;
-    bool m_noticeUp = false;     // a notice is up and not taken back
-    QStringList m_noticeLines;   // what it says
     FocusReturn m_focusReturn;   // the window the user was in as the popup came
     // The options of the Announce() under way, while it shows the popup.
     const Options::Values* m_announcing = nullptr;

@@ -43,7 +43,6 @@ protected:
         WindowTest::SetUp();
         fs.clock.set(QDateTime(QDate(2027, 1, 4), QTime(18, 0))); // a Monday, in Tokyo
         main = makeForm<TForm1>();
-        main->Timer1->stop();
         main->Timer2->stop();
         editor = makeForm<TForm4>();
         notice = makeForm<TForm6>();

@@ -1,5 +1,6 @@
 // The row edit hand-over: clicks and keyboard moves in the main window's grids open the
 // editor on the current row, OK writes the row back, and every use of the editor saves.
+#include "ProgramParts.h"
 #include "TestText.h"
 #include "WindowTest.h"
 
@@ -35,8 +36,7 @@ protected:
         if (!ini.isEmpty())
             fs.writeIni(ini);
         main = makeForm<TForm1>();
-        main->Timer1->stop(); // no reminder ticks in these tests
-        main->Timer2->stop();
+        main->Timer2->stop(); // no ticks in these tests (nor reminder checks: no engine is made)
         editor = makeForm<TForm4>();
         notice = makeForm<TForm6>();
     }
@@ -378,6 +378,7 @@ TEST_F(HandoverTest, WhileEditingOnlyTheMainWindowIsBlocked) {
 // every running loop, the editor's too.
 TEST_F(HandoverTest, TheProgramEndingWhileTheEditorIsOpenSavesOnce) {
     make("[SUN]\r\n4-ti=News\r\n");
+    ProgramParts parts(forms, fs, *main);
     QByteArray atTheEnd;
     bool wasOpen = false;
     QTimer::singleShot(0, [this] { clickCell(grid(1), 4, 3); });
@@ -386,7 +387,7 @@ TEST_F(HandoverTest, TheProgramEndingWhileTheEditorIsOpenSavesOnce) {
         wasOpen = e != nullptr;
         if (e)
             paste(e->Edit1, QStringLiteral("not confirmed"));
-        const int code = main->terminate();
+        const int code = parts.end.terminate();
         atTheEnd = fs.readIni();
         // Gone after the end's save: any later save of the row or the editor brings it back.
         QFile::remove(fs.iniPath);

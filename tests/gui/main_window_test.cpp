@@ -1,6 +1,7 @@
 // The main window: loading at creation, today's tab, the clock line, the exit question,
 // the saves at the end, and the window's life with and without a notification area.
 #include "FileChecks.h"
+#include "ProgramParts.h"
 #include "TestText.h"
 #include "WindowTest.h"
 
@@ -39,10 +40,14 @@ protected:
         fs.clock.set(Tuesday);
     }
 
+    // The main window with what start-up wires around it.
     TForm1& make() {
+        parts.reset();
         main = makeForm<TForm1>();
+        parts = std::make_unique<ProgramParts>(forms, fs, *main);
         return *main;
     }
+    ProgramEnd& end() { return parts->end; }
     int errorBoxes() const {
         int n = 0;
         for (const auto& b : fs.dialogs.boxes)
@@ -51,6 +56,7 @@ protected:
     }
 
     std::unique_ptr<TForm1> main;
+    std::unique_ptr<ProgramParts> parts;
 };
 
 TEST_F(MainWindowTest, CreationLoadsScheduleAndPositionAndShowsTodaysTab) {
@@ -79,7 +85,7 @@ TEST_F(MainWindowTest, CreationLoadsScheduleAndPositionAndShowsTodaysTab) {
     EXPECT_EQ(fs.readIni(), ini); // loading wrote nothing
     // The reminder check wakes at once (a reminder may have fallen before the start), then at
     // the next second 0 on the wall clock; the shown window's clock line ticks each second.
-    EXPECT_EQ(w.Timer1, &fs.wake);
+    EXPECT_EQ(parts->engine.Timer1, &fs.wake);
     EXPECT_EQ(fs.wake.at(), Tuesday);
     fs.wake.fire();
     EXPECT_EQ(fs.wake.at(), Tuesday.addSecs(2));
@@ -94,7 +100,7 @@ TEST_F(MainWindowTest, TheClockLineTicksOnlyWhileTheWindowIsShown) {
     TForm1& w = make();
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.Timer2->isActive());
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(parts->engine.Timer1->isActive());
 
     fs.clock.set(Tuesday.addSecs(125)); // 19:52:03, shown from the icon
     w.TrayIcon1DblClick();
@@ -102,7 +108,7 @@ TEST_F(MainWindowTest, TheClockLineTicksOnlyWhileTheWindowIsShown) {
     EXPECT_EQ(w.Label39->text(), QStringLiteral("2026 / 12 / 22   07 : 52  PM"));
     w.BitBtn2Click();
     EXPECT_FALSE(w.Timer2->isActive());
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(parts->engine.Timer1->isActive());
 }
 
 TEST_F(MainWindowTest, MissingFileGivesDefaultPosition) {
@@ -200,7 +206,7 @@ TEST_F(MainWindowTest, ClockTurnsBlackAtTheFirstTickAfterSundayMidnight) {
 TEST_F(MainWindowTest, ExitQuestionNoLeavesEverythingAsItWas) {
     fs.writeIni("[MainForm]\r\nTop=40\r\n");
     TForm1& w = make();
-    QSignalSpy ended(&w, &TForm1::ended);
+    QSignalSpy ended(&end(), &ProgramEnd::ended);
     fs.dialogs.answers = {Dialogs::No};
     QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
 
@@ -220,7 +226,7 @@ TEST_F(MainWindowTest, ExitQuestionYesSavesOnceAndEnds) {
     TForm1& w = make();
     w.move(101, 202);
     w.schedule().list(4).setCell(2, 3, sjis("ドラマ"));
-    QSignalSpy ended(&w, &TForm1::ended);
+    QSignalSpy ended(&end(), &ProgramEnd::ended);
     fs.dialogs.answers = {Dialogs::Yes};
     w.BitBtn3Click();
 
@@ -241,7 +247,7 @@ TEST_F(MainWindowTest, ExitQuestionYesSavesOnceAndEnds) {
 TEST_F(MainWindowTest, WindowManagerCloseAsksTheExitQuestion) {
     TForm1& w = make();
     w.show();
-    QSignalSpy ended(&w, &TForm1::ended);
+    QSignalSpy ended(&end(), &ProgramEnd::ended);
     fs.dialogs.answers = {Dialogs::No};
     w.close(); // what a window manager's close button or Alt+F4 does
     QCoreApplication::processEvents();
@@ -262,13 +268,13 @@ TEST_F(MainWindowTest, RefusedSaveAtExitKeepsTheProgramRunning) {
     TForm1& w = make();
     w.schedule().list(1).setCell(1, 3, "News");
     ASSERT_TRUE(fs.refuseWrites());
-    QSignalSpy ended(&w, &TForm1::ended);
+    QSignalSpy ended(&end(), &ProgramEnd::ended);
     fs.dialogs.answers = {Dialogs::Yes};
     w.BitBtn3Click();
 
     EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(parts->engine.Timer1->isActive());
     ASSERT_EQ(errorBoxes(), 1);
     EXPECT_TRUE(fs.dialogs.boxes.back().text.contains(QStringLiteral("に書き込めません")));
     EXPECT_EQ(w.schedule().list(1).cell(1, 3), QByteArray("News"));
@@ -291,11 +297,11 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeReadIsReportedAndNeverWrittenOve
     ASSERT_EQ(errorBoxes(), 1);
     EXPECT_EQ(fs.dialogs.boxes.back().text, fs.iniPath + QStringLiteral(" を読み込めません"));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(parts->engine.Timer1->isActive());
     EXPECT_EQ(w.schedule().list(1).cell(1, 3), QByteArray());
     EXPECT_EQ(w.pos(), QPoint(30, 30));
 
-    QSignalSpy ended(&w, &TForm1::ended);
+    QSignalSpy ended(&end(), &ProgramEnd::ended);
     fs.dialogs.answers = {Dialogs::Yes};
     w.BitBtn3Click();
     EXPECT_EQ(ended.count(), 0);
@@ -333,7 +339,7 @@ TEST_F(MainWindowTest, AfterARefusedLoadNoSaveWritesEmptyListsOverTheFile) {
             EXPECT_EQ(SettingsFile(copy).readString("MON", "5-ti"), QByteArray("Late show"));
         }
         const std::size_t boxes = fs.dialogs.boxes.size();
-        QSignalSpy ended(&w, &TForm1::ended);
+        QSignalSpy ended(&end(), &ProgramEnd::ended);
         fs.dialogs.answers = {Dialogs::Yes};
         w.BitBtn3Click();
         EXPECT_EQ(ended.count(), 1);
@@ -351,13 +357,13 @@ TEST_F(MainWindowTest, AfterARefusedLoadNoSaveWritesEmptyListsOverTheFile) {
 TEST_F(MainWindowTest, SaveRequestSavesAndRunsOn) {
     TForm1& w = make();
     w.schedule().list(2).setCell(5, 4, "CX");
-    QSignalSpy ended(&w, &TForm1::ended);
-    EXPECT_TRUE(w.commitSession());
+    QSignalSpy ended(&end(), &ProgramEnd::ended);
+    EXPECT_TRUE(end().commitSession());
 
     EXPECT_EQ(SettingsFile(fs.iniPath).readString("MON", "5-ch"), QByteArray("CX"));
     EXPECT_TRUE(fs.dialogs.boxes.empty());
     EXPECT_EQ(ended.count(), 0) << "a checkpoint asks for the same save: the session may go on";
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(parts->engine.Timer1->isActive());
     EXPECT_TRUE(w.isVisible());
 }
 
@@ -376,44 +382,44 @@ TEST_F(MainWindowTest, SessionEndSavesOnceWithoutTheQuestion) {
         fs.dialogs.boxes.clear();
         TForm1& w = make();
         if (c.saveRequestFirst) {
-            ASSERT_TRUE(w.commitSession());
+            ASSERT_TRUE(end().commitSession());
             ASSERT_TRUE(QFile::remove(fs.iniPath));
         }
         if (c.changeAfterIt)
             w.schedule().list(3).setCell(1, 3, "News");
-        QSignalSpy ended(&w, &TForm1::ended);
-        EXPECT_EQ(w.endSession(), 0);
+        QSignalSpy ended(&end(), &ProgramEnd::ended);
+        EXPECT_EQ(end().endSession(), 0);
 
         EXPECT_EQ(ended.count(), 1);
         EXPECT_TRUE(fs.dialogs.boxes.empty());
-        EXPECT_FALSE(w.Timer1->isActive());
+        EXPECT_FALSE(parts->engine.Timer1->isActive());
         EXPECT_EQ(QFile::exists(fs.iniPath), c.writesAtEnd);
 
         // Nothing after the end writes again.
         QFile::remove(fs.iniPath);
         w.close();
-        w.terminate();
-        w.endSession();
+        end().terminate();
+        end().endSession();
         EXPECT_FALSE(QFile::exists(fs.iniPath));
         EXPECT_EQ(ended.count(), 1);
     }
 }
 
 TEST_F(MainWindowTest, RefusedSaveRequestIsReportedAndTheProgramRunsOn) {
-    TForm1& w = make();
+    make();
     ASSERT_TRUE(fs.refuseWrites());
-    QSignalSpy ended(&w, &TForm1::ended);
+    QSignalSpy ended(&end(), &ProgramEnd::ended);
 
-    EXPECT_FALSE(w.commitSession([] { return true; }));
+    EXPECT_FALSE(end().commitSession([] { return true; }));
     EXPECT_EQ(errorBoxes(), 1);
     // Without leave to ask during the request, the error comes right after it.
-    EXPECT_FALSE(w.commitSession([] { return false; }));
+    EXPECT_FALSE(end().commitSession([] { return false; }));
     EXPECT_EQ(errorBoxes(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(errorBoxes(), 2);
     EXPECT_TRUE(fs.dialogs.boxes.back().text.contains(QStringLiteral("に書き込めません")));
     EXPECT_EQ(ended.count(), 0);
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(parts->engine.Timer1->isActive());
 }
 
 TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefusedAndKeepsARescueCopy) {
@@ -426,9 +432,9 @@ TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefusedAndKeepsARescueCop
     w.move(40, 50);
     w.schedule().list(2).setCell(5, 3, "Late show");
     ASSERT_TRUE(fs.refuseWrites());
-    QSignalSpy ended(&w, &TForm1::ended);
+    QSignalSpy ended(&end(), &ProgramEnd::ended);
 
-    EXPECT_EQ(w.terminate(), 1) << "a refused save ends with a non-zero code";
+    EXPECT_EQ(end().terminate(), 1) << "a refused save ends with a non-zero code";
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(fs.dialogs.boxes.empty());
     const QStringList copies = QDir(state + QStringLiteral("/tivoket")).entryList(QDir::Files);
@@ -440,7 +446,7 @@ TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefusedAndKeepsARescueCop
     EXPECT_EQ(rescued.readInteger("MainForm", "Left", 0), 40);
     EXPECT_EQ(rescued.readInteger("MainForm", "Top", 0), 50);
 
-    EXPECT_EQ(w.terminate(), 0) << "an ended window does nothing more";
+    EXPECT_EQ(end().terminate(), 0) << "an ended window does nothing more";
     EXPECT_EQ(QDir(state + QStringLiteral("/tivoket")).entryList(QDir::Files).size(), 1);
     if (hadState)
         qputenv("XDG_STATE_HOME", savedState);
@@ -448,10 +454,21 @@ TEST_F(MainWindowTest, TerminationEndsEvenWhenTheSaveIsRefusedAndKeepsARescueCop
         qunsetenv("XDG_STATE_HOME");
 }
 
+// A signal or the session's end before the windows are made: nothing to save, and the end is
+// kept for the start to return with.
+TEST_F(MainWindowTest, AnEndBeforeTheWindowsAreMadeWritesNothing) {
+    ProgramEnd early(forms, fs.services);
+    EXPECT_TRUE(early.commitSession());
+    EXPECT_EQ(early.terminate(), 0);
+    EXPECT_TRUE(early.hasEnded());
+    EXPECT_EQ(early.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(fs.iniPath));
+}
+
 TEST_F(MainWindowTest, TerminationThatSavesEndsWithCodeZero) {
     TForm1& w = make();
     w.schedule().list(1).setCell(2, 3, "Movie");
-    EXPECT_EQ(w.terminate(), 0);
+    EXPECT_EQ(end().terminate(), 0);
     EXPECT_EQ(SettingsFile(fs.iniPath).readString("SUN", "2-ti"), QByteArray("Movie"));
 }
 
@@ -466,7 +483,7 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheWindowStaysReachable) {
     EXPECT_TRUE(wait->isActive());
     EXPECT_EQ(wait->interval(), TForm1::TrayWaitMs);
     EXPECT_GE(TForm1::TrayWaitMs, 5000);
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(parts->engine.Timer1->isActive());
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(fs.dialogs.boxes.empty());
     w.trayWaitOver();
@@ -502,6 +519,7 @@ TEST_F(MainWindowTest, MessagesAtStartComeAfterTheFirstCheck) {
     for (const bool unreadable : {true, false}) {
         SCOPED_TRACE(unreadable ? "unreadable" : "informed");
         fs.dialogs.boxes.clear();
+        parts.reset();
         main.reset();
         auto popup = makeForm<TForm2>();
         if (unreadable) {
@@ -517,7 +535,7 @@ TEST_F(MainWindowTest, MessagesAtStartComeAfterTheFirstCheck) {
         fs.dialogs.onBox = [&](const FakeDialogs::Box&) { popupUp = popup->isVisible(); };
         QCoreApplication::processEvents();
         EXPECT_TRUE(fs.dialogs.boxes.empty()) << "before the first check";
-        EXPECT_TRUE(w.Timer1->isActive());
+        EXPECT_TRUE(parts->engine.Timer1->isActive());
         fs.wake.fire();
         QCoreApplication::processEvents();
         ASSERT_EQ(fs.dialogs.boxes.size(), 1u);

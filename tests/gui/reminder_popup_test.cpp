@@ -3,7 +3,12 @@
 #include "WindowTest.h"
 
 #include "schedule/Options.h"
+#include "reminder/NoticeDisplay.h"
+#include "reminder/ReminderEngine.h"
+#include "schedule/ScheduleList.h"
+
 #include "widgets/RoundedWindow.h"
+#include "windows/PopupDisplay.h"
 #include "windows/ReminderPopup.h"
 #include "windows/SnoozeDialog.h"
 #include "windows/WatchChooser.h"
@@ -25,6 +30,11 @@ struct Popup : ::testing::Test {
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
     std::unique_ptr<TForm7> form7;
+    // The engine the popup is a display of, beside the desktop's notice.
+    Schedule schedule;
+    ReminderEngine engine{schedule, fake.services.settings, fake.clock, fake.wake};
+    PopupDisplay popupDisplay{engine, forms};
+    NoticeDisplay noticeDisplay{engine, fake.notices};
 
     // The windows are made after the test has written its settings file.
     void make() {
@@ -34,8 +44,10 @@ struct Popup : ::testing::Test {
     }
     void SetUp() override { make(); }
 
-    // What the main window does with the announcer's find.
-    void announce(const QString& line1, const QString& line2) { form2->Announce({line1, line2}); }
+    // What the engine does with the announcer's find.
+    void announce(const QString& line1, const QString& line2) {
+        engine.announce({line1, line2}, Options::read(fake.services.settings));
+    }
 
     // Presses 時間延長 and, inside the dialog's own loop, runs inDialog then leaves the dialog with
     // the given minutes (accepted) or by Cancel (empty).
@@ -373,12 +385,12 @@ TEST_F(PopupNotices, SoundAndNoticeFollowTheReadingTheyAreAnnouncedWith) {
     const Options::Values silent = Options::read(*fake.settingsFile);
     fake.writeIni("[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n");
 
-    form2->Announce({QStringLiteral("A"), QString()}, silent);
+    engine.announce({QStringLiteral("A"), QString()}, silent);
     EXPECT_TRUE(fake.sound.played.empty());
     EXPECT_TRUE(calls().empty());
     form2->Button2->click();
     fake.writeIni("[OPTION]\r\nWavOnOff=1\r\nNotify=0\r\n");
-    form2->Announce({QStringLiteral("B"), QString()}, soundAndNotice);
+    engine.announce({QStringLiteral("B"), QString()}, soundAndNotice);
     EXPECT_EQ(fake.sound.played, (std::vector<QByteArray>{"/snd/a.wav"}));
     EXPECT_EQ(calls(), (std::vector<Call>{post("B", "")}));
 }
@@ -453,6 +465,36 @@ TEST_F(PopupNotices, ChoicesOnTheNoticeAnswerLikeThePopupsButtons) {
     EXPECT_FALSE(form2->isVisible());
     EXPECT_EQ(form2->Timer1->interval(), 3 * 60000);
     EXPECT_EQ(calls().back(), withdraw());
+}
+
+// The notice is a display of its own: a popup that cannot be made (an error in its making)
+// leaves the notice to say the reminder, and its 見る still offers the chooser.
+TEST(NoticeWithoutPopup, StillGoesOutAndItsWatchOffersTheChooser) {
+    FakeServices fake;
+    Forms forms;
+    std::unique_ptr<TForm3> chooser;
+    forms.make = [&](FormId id) {
+        if (id == FormId::Form3 && !chooser)
+            chooser = makeForm<TForm3>(forms, fake.services);
+    };
+    Schedule schedule;
+    ReminderEngine engine{schedule, fake.services.settings, fake.clock, fake.wake};
+    PopupDisplay popupDisplay{engine, forms};
+    NoticeDisplay noticeDisplay{engine, fake.notices};
+
+    engine.announce({QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！")},
+                    Options::read(fake.services.settings));
+    EXPECT_EQ(forms.Form2, nullptr);
+    EXPECT_EQ(fake.notices.calls, (std::vector<FakeNotices::Call>{{QStringLiteral("post"),
+                                                                   QStringLiteral("ニュースの時間ですぅ！"),
+                                                                   QStringLiteral("８チャンに急ぐですぅ！")}}));
+
+    fake.notices.choose(DesktopNotices::Action::Watch);
+    QCoreApplication::processEvents();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(fake.notices.calls.back().op, QStringLiteral("withdraw"));
+    chooser->hide();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The main window's one-second tick: due rows reach the real reminder popup.
+// The reminder engine's wake-ups: due rows of the main window's schedule reach the real popup.
+#include "ProgramParts.h"
 #include "TestText.h"
 #include "WindowTest.h"
 
@@ -22,6 +23,7 @@ protected:
         fs.writeIni("[OPTION]\r\nmin=10\r\nWave=chime.wav\r\nWavOnOff=0\r\nStartUp=1\r\n");
         form1 = makeForm<TForm1>(forms, fs.services);
         form2 = makeForm<TForm2>(forms, fs.services);
+        parts = std::make_unique<ProgramParts>(forms, fs, *form1);
     }
     void TearDown() override { form2->hide(); }
 
@@ -41,6 +43,7 @@ protected:
     Forms forms;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
+    std::unique_ptr<ProgramParts> parts;
 };
 
 TEST_F(ReminderTick, ADueRowShowsThePopupWithItsTitleAndChannelOnce) {

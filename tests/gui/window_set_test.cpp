@@ -1,4 +1,5 @@
 // The window set: only the main window at start-up, every other window on its first need.
+#include "ProgramParts.h"
 #include "WindowTest.h"
 
 #include "windows/AboutBox.h"
@@ -32,10 +33,11 @@ TEST_F(WindowSetTest, AtRestOnlyTheMainWindowIsMadeWithoutItsFace) {
     WindowSet set;
     set.create(forms, fs.services);
     ASSERT_NE(forms.Form1, nullptr);
+    const ProgramParts parts(forms, fs, *forms.Form1);
     EXPECT_FALSE(forms.Form1->isVisible());
     EXPECT_EQ(QApplication::allWidgets(), QWidgetList{forms.Form1});
     EXPECT_TRUE(forms.Form1->findChildren<QWidget*>().isEmpty());
-    EXPECT_TRUE(forms.Form1->Timer1->isActive()); // the reminder check runs all the same
+    EXPECT_TRUE(parts.engine.Timer1->isActive()); // the reminder check runs all the same
     EXPECT_EQ(forms.Form2, nullptr);
     EXPECT_EQ(forms.Form3, nullptr);
     EXPECT_EQ(forms.AboutBox, nullptr);
@@ -77,6 +79,7 @@ TEST_F(WindowSetTest, EachWindowIsMadeHiddenOnItsFirstNeedAndOnlyOnce) {
 TEST_F(WindowSetTest, ThePopupIsMadeAMinuteAheadOfItsFirstReminder) {
     WindowSet set;
     set.create(forms, fs.services);
+    const ProgramParts parts(forms, fs, *forms.Form1);
     ScheduleList& tuesday = forms.Form1->schedule().list(3);
     for (const auto& [column, text] : {std::pair{0, "PM"}, {1, "8"}, {2, "00"}, {3, "News"}})
         tuesday.setCell(1, column, text);

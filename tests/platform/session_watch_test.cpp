@@ -36,7 +36,7 @@ TEST(SessionWatchTest, TerminationSignalsRunTheEndOnTheEventLoop) {
         int ends = 0;
         int queries = 0;
         SessionWatch watch([&](const std::function<bool()>&) { return ++queries, true; },
-                           [&] { return ++queries, true; }, [&] { ++ends; });
+                           [&] { return ++queries, true; }, [&](bool) { ++ends; });
         ASSERT_EQ(::raise(signo), 0);
         EXPECT_EQ(ends, 0) << "the handler itself must not do the work";
         EXPECT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000)) << signo;
@@ -48,7 +48,7 @@ TEST(SessionWatchTest, TerminationSignalsRunTheEndOnTheEventLoop) {
 TEST(SessionWatchTest, TwoSignalsBeforeTheLoopRunsEndOnce) {
     int ends = 0;
     SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; },
-                       [&] { ++ends; });
+                       [&](bool) { ++ends; });
     ::raise(SIGTERM);
     ::raise(SIGHUP);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000));
@@ -59,7 +59,7 @@ TEST(SessionWatchTest, TwoSignalsBeforeTheLoopRunsEndOnce) {
 TEST(SessionWatchTest, GivesTheHandlersBackWhenDestroyed) {
     const sighandler_t before = currentHandler(SIGTERM);
     {
-        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; }, [] {});
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; }, [](bool) {});
         EXPECT_NE(currentHandler(SIGTERM), before);
         EXPECT_NE(currentHandler(SIGHUP), SIG_DFL);
     }
@@ -70,7 +70,7 @@ TEST(SessionWatchTest, AnInterruptTheStartAskedToIgnoreStaysIgnored) {
     // As for a background job of a script: Ctrl+C in that terminal is not meant for it.
     const sighandler_t before = ::signal(SIGINT, SIG_IGN);
     {
-        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; }, [] {});
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; }, [](bool) {});
         EXPECT_EQ(currentHandler(SIGINT), SIG_IGN);
         EXPECT_NE(currentHandler(SIGTERM), SIG_DFL);
     }
@@ -141,7 +141,7 @@ TEST(SessionWatchTest, AManagerThatDoesNotAnswerHoldsUpNothing) {
         qputenv("SESSION_MANAGER", "local/" + QSysInfo::machineHostName().toLatin1() + ":" + QFile::encodeName(path));
         QTimer::singleShot(0, [&looped] { looped = true; });
         int ends = 0;
-        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] {}, [&ends] { ++ends; },
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] {}, [&ends](bool) { ++ends; },
                            std::chrono::milliseconds(300));
         EXPECT_TRUE(QTest::qWaitFor([&] { return looped.load(); }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !watch.joining(); }, 10000));

@@ -1,6 +1,6 @@
 // Run times of the timer handlers as the program runs, kept only when the environment variable
-// TIVOKET_TICK_TIMES names a file; the summary goes there when the program ends. Without the
-// variable nothing of this exists: the timers are wired straight to their handlers.
+// TIVOKET_TICK_TIMES names a file; the summary goes there when the last of its users goes.
+// Without the variable nothing of this exists: the timers are wired straight to their handlers.
 #pragma once
 
 #include <QString>
@@ -13,8 +13,9 @@
 
 class TickTimes {
 public:
-    // nullptr unless TIVOKET_TICK_TIMES is set.
-    static std::unique_ptr<TickTimes> fromEnvironment();
+    // nullptr unless TIVOKET_TICK_TIMES is set; one record for the process, shared by every
+    // handler that is measured (the reminder engine's, the main window's clock).
+    static std::shared_ptr<TickTimes> fromEnvironment();
 
     explicit TickTimes(QString path);
     ~TickTimes(); // writes "name count median p90 max total" (µs) per handler

@@ -1,15 +1,22 @@
 // Handler run times for the cost-of-waiting benchmark, summed up when the program ends.
-#include "widgets/TickTimes.h"
+#include "platform/TickTimes.h"
 
 #include <QFile>
 
 #include <algorithm>
 
-std::unique_ptr<TickTimes> TickTimes::fromEnvironment() {
+std::shared_ptr<TickTimes> TickTimes::fromEnvironment() {
     const QString path = qEnvironmentVariable("TIVOKET_TICK_TIMES");
     if (path.isEmpty())
         return nullptr;
-    return std::make_unique<TickTimes>(path);
+    // Two records of the same file would each write it over the other's at the end.
+    static std::weak_ptr<TickTimes> shared;
+    std::shared_ptr<TickTimes> times = shared.lock();
+    if (!times) {
+        times = std::make_shared<TickTimes>(path);
+        shared = times;
+    }
+    return times;
 }
 
 TickTimes::TickTimes(QString path) : m_path(std::move(path)) {}
