@@ -42,9 +42,9 @@ public:
     // The grid of a list; nullptr until the window has been shown once.
     StringGrid* grid(ListNo list) const { return m_grids[list - 1]; }
 
-    // Writes the position and the whole schedule as one replacement of the settings file.
-    // Throws SettingsWriteError.
-    void SaveIniFile();
+    // Writes the position and the whole schedule as one replacement of the settings file,
+    // after the keys of `first` (another window's, saved with it). Throws SettingsWriteError.
+    void SaveIniFile(const SettingsFile::Batch& first = {});
 
     // The session manager asks for the data to be saved, at a checkpoint or before the end of
     // the session: saves and runs on. Returns false when the save failed; the error is shown
