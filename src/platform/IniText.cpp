@@ -1,7 +1,10 @@
 // The Windows INI conventions over raw bytes: reading a value, writing values into the text.
+// The grammar works on the code units of either encoding; IniEncoding turns a Unicode file
+// into units and back.
 #include "platform/IniText.h"
 
 #include "platform/Cp932.h"
+#include "platform/IniEncoding.h"
 
 #include <QHash>
 
@@ -14,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+using namespace IniEncoding;
 
 namespace {
 
@@ -155,118 +160,13 @@ template <class U> Sv<U> cleanRaw(Sv<U> raw) {
     return v;
 }
 
-QString toQString(Sv<char16_t> units) {
-    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
-}
-
 // The program's CP932 bytes of a value, cut to the reader's buffer.
 QByteArray valueBytes(Sv<char> v) {
     return QByteArray(v.data(),
                       static_cast<qsizetype>(std::min<std::size_t>(v.size(), IniText::MaxValueBytes)));
 }
 QByteArray valueBytes(Sv<char16_t> v) {
-    // Every unit gives at least one byte except in a surrogate pair, which gives one '?' for
-    // two: this many units fill the buffer, and the rest of a long value is never converted.
-    constexpr std::size_t enough = 2 * IniText::MaxValueBytes + 2;
-    if (v.size() > enough)
-        v = v.substr(0, enough + (QChar::isHighSurrogate(v[enough - 1]) ? 1 : 0));
-    QByteArray bytes = Cp932::encodeLossy(toQString(v));
-    if (bytes.size() > IniText::MaxValueBytes)
-        bytes.truncate(IniText::MaxValueBytes);
-    return bytes;
-}
-
-// CP932 bytes (a name or a value of the program) as UTF-16 units; bytes that are not valid
-// CP932 become U+FFFD.
-Str<char16_t> unitsOf(const QByteArray& cp932) {
-    const std::optional<QString> exact = Cp932::decode(cp932);
-    const QString text = exact ? *exact : Cp932::decodeLossy(cp932);
-    return Str<char16_t>(reinterpret_cast<const char16_t*>(text.utf16()),
-                         static_cast<std::size_t>(text.size()));
-}
-
-// What a file's first bytes say of its encoding. A byte order mark names a Unicode encoding;
-// anything else is the program's own CP932.
-enum class Encoding {
-    Cp932,
-    Utf16Le, // FF FE, saved as "Unicode" by Windows editors
-    Utf16Be, // FE FF, "Unicode big endian"
-    Utf8,    // EF BB BF, "UTF-8" with its mark, as Windows Notepad saves it
-    Other,   // UTF-32 of either order: neither read nor written
-};
-
-Encoding encodingOf(const QByteArray& file) {
-    const auto startsWith = [&file](const char* mark, qsizetype size) {
-        return file.size() >= size && std::memcmp(file.constData(), mark, static_cast<std::size_t>(size)) == 0;
-    };
-    if (startsWith("\xFF\xFE\0\0", 4) || startsWith("\0\0\xFE\xFF", 4))
-        return Encoding::Other;
-    if (startsWith("\xFF\xFE", 2))
-        return Encoding::Utf16Le;
-    if (startsWith("\xFE\xFF", 2))
-        return Encoding::Utf16Be;
-    if (startsWith("\xEF\xBB\xBF", 3))
-        return Encoding::Utf8;
-    return Encoding::Cp932;
-}
-
-// A Unicode file's text after its mark, as UTF-16 units. tail: a lone byte at the end of a
-// UTF-16 file (a cut file), kept aside. exact: the units give back the very bytes (false for
-// UTF-8 that is not valid, whose bad bytes read as U+FFFD).
-struct Decoded {
-    Str<char16_t> units;
-    QByteArray tail;
-    bool exact = true;
-};
-
-Decoded decodeFile(const QByteArray& file, Encoding encoding) {
-    Decoded d;
-    switch (encoding) {
-    case Encoding::Utf16Le:
-    case Encoding::Utf16Be: {
-        const int low = encoding == Encoding::Utf16Le ? 0 : 1;
-        const qsizetype count = (file.size() - 2) / 2;
-        d.units.assign(static_cast<std::size_t>(count), u'\0');
-        const auto* b = reinterpret_cast<const unsigned char*>(file.constData()) + 2;
-        for (qsizetype i = 0; i < count; ++i)
-            d.units[static_cast<std::size_t>(i)] =
-                static_cast<char16_t>(b[2 * i + low] | (b[2 * i + 1 - low] << 8));
-        d.tail = file.sliced(2 + 2 * count);
-        break;
-    }
-    case Encoding::Utf8: {
-        const QByteArrayView body = QByteArrayView(file).sliced(3);
-        const QString text = QString::fromUtf8(body);
-        d.units.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
-        d.exact = text.toUtf8() == body;
-        break;
-    }
-    case Encoding::Cp932:
-    case Encoding::Other:
-        d.exact = encoding == Encoding::Cp932;
-        break;
-    }
-    return d;
-}
-
-// The file of those units in the encoding, with its mark.
-QByteArray encodeFile(Sv<char16_t> units, const QByteArray& tail, Encoding encoding) {
-    if (encoding == Encoding::Utf8) {
-        const QString text(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
-        return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
-    }
-    const int low = encoding == Encoding::Utf16Le ? 0 : 1;
-    QByteArray out(2 + 2 * static_cast<qsizetype>(units.size()) + tail.size(), Qt::Uninitialized);
-    out[low] = '\xFF';
-    out[1 - low] = '\xFE';
-    char* o = out.data() + 2;
-    for (const char16_t u : units) {
-        o[low] = static_cast<char>(u & 0xFF);
-        o[1 - low] = static_cast<char>(u >> 8);
-        o += 2;
-    }
-    std::copy(tail.cbegin(), tail.cend(), o);
-    return out;
+    return IniEncoding::cp932Of(v, IniText::MaxValueBytes);
 }
 
 const char* findUnit(const char* p, const char* end, char c) {
@@ -419,20 +319,6 @@ template <class U> std::optional<QByteArray> readIndexed(Index<U>& index, Sv<U> 
         return std::nullopt;
     const auto& line = index.keyLine(k);
     return valueBytes(cleanRaw(index.content().substr(line.valueStart, line.textEnd - line.valueStart)));
-}
-
-// Whether a UTF-16 text comes back the same through CP932 (no '?', no one-way mapping).
-bool survivesCp932(Sv<char16_t> v) {
-    // CP932 has nothing outside the BMP; otherwise the conversion stops at the first
-    // character it cannot take.
-    if (std::any_of(v.begin(), v.end(), [](char16_t u) { return QChar::isSurrogate(u); }))
-        return false;
-    const QString text = toQString(v);
-    const std::optional<QByteArray> bytes = Cp932::encode(text);
-    if (!bytes)
-        return false;
-    const std::optional<QString> back = Cp932::decode(*bytes);
-    return back && *back == text;
 }
 
 // Any number of writes over one index, then one pass that copies the content with the

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 
 using namespace AtomicFile;
@@ -296,37 +297,38 @@ bool changedOnlyByTheCutWrite(const struct stat& file, const JournalEntry& entry
     return after >= 0 && after <= soon;
 }
 
-} // namespace
+// A journal that passed its own checks: its content and its status.
+struct OwnJournal {
+    JournalEntry entry;
+    struct stat status {};
+};
 
-Recovery finishInterruptedWrite(const Target& target) {
-    if (target.trusted() && target.folder)
-        removeStaleTemporaries(target.folder->fd(), target.name);
-    const QByteArray journal = journalPath(target.path);
-    if (journal.isEmpty())
-        return {};
-    const QByteArray folder = folderOf(journal);
-    const QByteArray base = baseOf(journal);
-
+// The journal's own checks: in a private state folder, a regular file of the user's, of no
+// other name, small enough, whole and undamaged. nullopt when it passes them (own is then
+// filled); else what the start reports: nothing when there is no journal, or why it is left
+// alone.
+std::optional<Recovery> readOwnJournal(const QByteArray& journal, OwnJournal& own) {
     QString why;
-    const int dir = openPrivateFolder(folder, why);
+    const int dir = openPrivateFolder(folderOf(journal), why);
     if (dir < 0) {
         // Whatever lies there is not looked at; it is only mentioned.
         struct stat st {};
         if (errno != ENOENT && ::lstat(journal.constData(), &st) == 0)
             return leftAlone(journal, why);
-        return {};
+        return Recovery{};
     }
+    const QByteArray base = baseOf(journal);
     removeStaleTemporaries(dir, base);
     const int fd = ::openat(dir, base.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     const int openError = errno;
     ::close(dir);
     if (fd < 0) {
         if (openError == ENOENT)
-            return {};
+            return Recovery{};
         return leftAlone(journal, openError == ELOOP ? QStringLiteral("the journal is a symbolic link")
                                                      : systemError(openError));
     }
-    struct stat st {};
+    struct stat& st = own.status;
     QByteArray bytes;
     QString problem;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -340,49 +342,94 @@ Recovery finishInterruptedWrite(const Target& target) {
     ::close(fd);
     if (!problem.isEmpty())
         return leftAlone(journal, problem);
-    JournalEntry entry;
-    if (!readJournal(bytes, entry))
+    if (!readJournal(bytes, own.entry))
         return leftAlone(journal, QStringLiteral("the journal is damaged"));
-    bytes.clear();
-    if (entry.path != target.path)
-        return leftAlone(journal, QStringLiteral("the journal is one of another file"));
-    if (!target.trusted())
-        return leftAlone(journal, QStringLiteral("the settings file is behind another user's link or in a "
-                                                 "folder that others may write"));
+    return std::nullopt;
+}
 
-    const auto stale = [&](const QString& what) {
-        return Recovery{Recovery::Outcome::Stale, journal, what, entry.content};
+// Why a journal of the user's own may still not be applied to target: it is another file's, or
+// the file is where others could have put it. Empty when it may.
+QString distrust(const Target& target, const JournalEntry& entry) {
+    if (entry.path != target.path)
+        return QStringLiteral("the journal is one of another file");
+    if (!target.trusted())
+        return QStringLiteral("the settings file is behind another user's link or in a folder that others may "
+                              "write");
+    return {};
+}
+
+// What becomes of a trusted journal, from the file as it is now.
+struct Verdict {
+    enum class Step {
+        Remove,     // the file holds the new content already: only the journal goes
+        Apply,      // the file is as the cut write left it: the new content goes in, then the journal
+        Stale,      // the file changed since: it stays as it is
+        LeaveAlone, // it cannot be told or done now: the journal stays
     };
+    Step step;
+    QString problem; // Stale and LeaveAlone
+};
+
+Verdict judge(const Target& target, const OwnJournal& own) {
+    using Step = Verdict::Step;
+    const JournalEntry& entry = own.entry;
     if (!target.exists)
-        return target.error == ENOENT ? stale(QStringLiteral("the settings file was removed"))
-                                      : leftAlone(journal, systemError(target.error));
+        return target.error == ENOENT ? Verdict{Step::Stale, QStringLiteral("the settings file was removed")}
+                                      : Verdict{Step::LeaveAlone, systemError(target.error)};
     if (!S_ISREG(target.st.st_mode) || static_cast<qulonglong>(target.st.st_dev) != entry.device ||
         static_cast<qulonglong>(target.st.st_ino) != entry.inode)
-        return stale(QStringLiteral("the settings file was replaced"));
+        return {Step::Stale, QStringLiteral("the settings file was replaced")};
     QByteArray now;
     if (readWhole(target, now) != ReadResult::Ok)
-        return leftAlone(journal, QStringLiteral("the settings file cannot be read"));
-    if (now == entry.content) { // the write was done, only the journal's removal was cut
-        removeOwnJournal(journal);
-        return {Recovery::Outcome::Finished, journal, {}, {}};
-    }
+        return {Step::LeaveAlone, QStringLiteral("the settings file cannot be read")};
+    if (now == entry.content)
+        return {Step::Remove, {}};
     const CutWrite state = cutWriteState(now, entry.old, entry.content, static_cast<qsizetype>(entry.step));
     if (state == CutWrite::Other)
-        return stale(QStringLiteral("the settings file was changed"));
+        return {Step::Stale, QStringLiteral("the settings file was changed")};
     // The same rule as every save: a file without a write bit is not written, not even by root.
     if (!mayWrite(target))
-        return leftAlone(journal, QStringLiteral("the settings file may not be written"));
+        return {Step::LeaveAlone, QStringLiteral("the settings file may not be written")};
     // The old content is proof of a write cut before its first step only while nothing has
     // changed the file since the write looked at it, or the change came right after the journal:
     // a write killed before it copied anything has already stamped the file's change time.
-    if (state == CutWrite::Untouched && !changedOnlyByTheCutWrite(target.st, entry, st))
-        return stale(QStringLiteral("the settings file was put back to its old content"));
-    const int file = openInPlace(target.folder->fd(), target.name, &target.st);
-    if (file < 0)
-        return leftAlone(journal, systemError(errno));
-    const bool ok = overwrite(file, entry.content);
-    if (::close(file) != 0 || !ok)
-        return leftAlone(journal, QStringLiteral("the settings file refused the write"));
+    if (state == CutWrite::Untouched && !changedOnlyByTheCutWrite(target.st, entry, own.status))
+        return {Step::Stale, QStringLiteral("the settings file was put back to its old content")};
+    return {Step::Apply, {}};
+}
+
+} // namespace
+
+Recovery finishInterruptedWrite(const Target& target) {
+    if (target.trusted() && target.folder)
+        removeStaleTemporaries(target.folder->fd(), target.name);
+    const QByteArray journal = journalPath(target.path);
+    if (journal.isEmpty())
+        return {};
+    OwnJournal own;
+    if (const std::optional<Recovery> notOwn = readOwnJournal(journal, own))
+        return *notOwn;
+    if (const QString problem = distrust(target, own.entry); !problem.isEmpty())
+        return leftAlone(journal, problem);
+
+    const Verdict verdict = judge(target, own);
+    switch (verdict.step) {
+    case Verdict::Step::Remove: // the write was done, only the journal's removal was cut
+        break;
+    case Verdict::Step::Apply: {
+        const int file = openInPlace(target.folder->fd(), target.name, &target.st);
+        if (file < 0)
+            return leftAlone(journal, systemError(errno));
+        const bool ok = overwrite(file, own.entry.content);
+        if (::close(file) != 0 || !ok)
+            return leftAlone(journal, QStringLiteral("the settings file refused the write"));
+        break;
+    }
+    case Verdict::Step::Stale:
+        return {Recovery::Outcome::Stale, journal, verdict.problem, own.entry.content};
+    case Verdict::Step::LeaveAlone:
+        return leftAlone(journal, verdict.problem);
+    }
     removeOwnJournal(journal);
     return {Recovery::Outcome::Finished, journal, {}, {}};
 }

@@ -47,9 +47,9 @@ void loadSchedule(const ProfileFile::Snapshot& file, Schedule& schedule) {
     }
 }
 
-SettingsFile::Batch scheduleBatch(QPoint mainWindowTopLeft, const Schedule& schedule) {
-    SettingsFile::Batch batch;
-    batch.reserve(2 + 480);
+SettingsFile::Batch scheduleBatch(QPoint mainWindowTopLeft, const Schedule& schedule, SettingsFile::Batch first) {
+    SettingsFile::Batch batch = std::move(first);
+    batch.reserve(batch.entries().size() + 2 + 480);
     batch.writeInteger(QByteArrayLiteral("MainForm"), QByteArrayLiteral("Top"), mainWindowTopLeft.y());
     batch.writeInteger(QByteArrayLiteral("MainForm"), QByteArrayLiteral("Left"), mainWindowTopLeft.x());
     for (ListNo n = FirstList; n <= LastList; ++n) {
@@ -98,12 +98,13 @@ bool ScheduleStore::loadAgain(Schedule& schedule) {
     return true;
 }
 
-ScheduleStore::Saved ScheduleStore::save(QPoint mainWindowTopLeft, Schedule& schedule, const QDateTime& now) {
+ScheduleStore::Saved ScheduleStore::save(QPoint mainWindowTopLeft, Schedule& schedule, const QDateTime& now,
+                                         const SettingsFile::Batch& first) {
     if (m_loadRefused && !loadAgain(schedule)) {
         ProfileFile::Snapshot file;
         switch (m_settings.load(file)) {
         case ProfileFile::Load::Ok: // rows this run never read, under lists the user has filled
-            return toRescueCopy(scheduleBatch(mainWindowTopLeft, schedule), now);
+            return toRescueCopy(scheduleBatch(mainWindowTopLeft, schedule, first), now);
         case ProfileFile::Load::Missing: // nothing left to write over
             m_loadRefused = false;
             break;
@@ -111,7 +112,7 @@ ScheduleStore::Saved ScheduleStore::save(QPoint mainWindowTopLeft, Schedule& sch
             break;
         }
     }
-    saveSchedule(m_settings, mainWindowTopLeft, schedule);
+    m_settings.commit(scheduleBatch(mainWindowTopLeft, schedule, first));
     return Saved::ToFile;
 }
 

@@ -20,8 +20,9 @@ void loadSchedule(const ProfileFile::Snapshot& file, Schedule& schedule);
 // Throws SettingsWriteError; the file then keeps its previous content.
 void saveSchedule(SettingsFile& settings, QPoint mainWindowTopLeft, const Schedule& schedule);
 
-// The save above as a batch (for benchmarks and for adding to).
-SettingsFile::Batch scheduleBatch(QPoint mainWindowTopLeft, const Schedule& schedule);
+// The save above as a batch, behind the keys of `first` (another window's, written with it).
+SettingsFile::Batch scheduleBatch(QPoint mainWindowTopLeft, const Schedule& schedule,
+                                  SettingsFile::Batch first = {});
 
 // The main window's loads and whole saves of one run, which never write lists over rows the
 // run never read. After a start whose load was refused (the lists stay empty), a whole save
@@ -38,8 +39,10 @@ public:
     bool load(Schedule& schedule);
 
     enum class Saved { ToFile, ToRescueCopy };
-    // Throws SettingsWriteError when the file, or the rescue copy, refuses.
-    Saved save(QPoint mainWindowTopLeft, Schedule& schedule, const QDateTime& now);
+    // The save of scheduleBatch(), `first` included, wherever it goes. Throws
+    // SettingsWriteError when the file, or the rescue copy, refuses.
+    Saved save(QPoint mainWindowTopLeft, Schedule& schedule, const QDateTime& now,
+               const SettingsFile::Batch& first = {});
 
     // The rescue copy of this run's saves, once there is one (each save to it replaces it).
     const QString& rescueCopy() const { return m_rescueCopy; }

@@ -517,13 +517,18 @@ void TForm8::editRow(ListNo list, int row, const GuidePick::RowTexts& texts) {
     editor->RowNo = row;
     editor->ListNo = list;
     clearMinimised(editor);
-    const int result = editor->exec();
-    if (main->hasEnded() || result != 1)
+    const int result = editor->execBeforeSave();
+    if (main->hasEnded())
         return;
+    if (result != 1) {
+        saveReportingErrors([editor] { editor->FormClose(); });
+        return;
+    }
     for (size_t column = 0; column < fields.size(); ++column)
         rows.setCell(row, static_cast<int>(column), editor->text(fields[column]));
     if (main->PageControl1)
         main->PageControl1->setCurrentIndex(list - 1);
-    if (saveReportingErrors([main] { main->SaveIniFile(); }))
+    // The editor's position goes with the rows: one replacement of the file per edit.
+    if (saveReportingErrors([main, editor] { main->SaveIniFile(editor->positionBatch()); }))
         say(QStringLiteral("%1に登録しました。").arg(FieldRules::editorTitle(list, row).chopped(3)));
 }

@@ -321,10 +321,11 @@ void TForm1::selectTodaysTab() {
         PageControl1->setCurrentIndex(weekdayListOf(m_services.clock.now().date()) - 1);
 }
 
-void TForm1::SaveIniFile() {
+void TForm1::SaveIniFile(const SettingsFile::Batch& first) {
     m_fileCurrent = false;
     const bool hadCopy = !m_store.rescueCopy().isEmpty();
-    if (m_store.save(pos(), m_schedule, m_services.clock.now()) == ScheduleStore::Saved::ToRescueCopy && !hadCopy) {
+    if (m_store.save(pos(), m_schedule, m_services.clock.now(), first) == ScheduleStore::Saved::ToRescueCopy &&
+        !hadCopy) {
         // Said once: the later saves of the run replace the same copy.
         const QString message = ScheduleStore::rescueMessage(m_services.settings.path(), m_store.rescueCopy());
         std::fprintf(stderr, "tivoket: %s\n", message.toLocal8Bit().constData());
@@ -443,7 +444,7 @@ void TForm1::StringGrid1Click(StringGrid* sender) {
     editor.RowNo = row;
     editor.ListNo = list;
     clearMinimised(&editor); // hidden while minimised, it would come up minimised
-    const int result = editor.exec();
+    const int result = editor.execBeforeSave();
     // The end of the program (a signal) ended the editor's loop and has saved already.
     if (m_ended)
         return;
@@ -451,7 +452,8 @@ void TForm1::StringGrid1Click(StringGrid* sender) {
         for (size_t column = 0; column < fields.size(); ++column)
             rows.setCell(row, static_cast<int>(column), editor.text(fields[column]));
     }
-    saveReportingErrors([this] { SaveIniFile(); });
+    // The editor's position goes with the rows: one replacement of the file per edit.
+    saveReportingErrors([this, &editor] { SaveIniFile(editor.positionBatch()); });
 }
 
 void TForm1::BitBtn7Click() {

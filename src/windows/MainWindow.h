@@ -41,9 +41,9 @@ public:
     // The grid of a list; nullptr until the window has been shown once.
     StringGrid* grid(ListNo list) const { return m_grids[list - 1]; }
 
-    // Writes the position and the whole schedule as one replacement of the settings file.
-    // Throws SettingsWriteError.
-    void SaveIniFile();
+    // Writes the position and the whole schedule as one replacement of the settings file,
+    // after the keys of `first` (another window's, saved with it). Throws SettingsWriteError.
+    void SaveIniFile(const SettingsFile::Batch& first = {});
 
     // Whether the settings file holds what the window holds: the last save succeeded and
     // neither the schedule nor the position has changed since.

@@ -375,17 +375,29 @@ void TForm4::Button3Click() {
     clearControl(Field::ch);
 }
 
-void TForm4::FormClose() {
-    // Both keys in one replacement of the file, so a refused write leaves neither half-done.
+SettingsFile::Batch TForm4::positionBatch() const {
     SettingsFile::Batch batch;
     batch.writeInteger(QByteArrayLiteral("InputForm"), QByteArrayLiteral("Top"), y());
     batch.writeInteger(QByteArrayLiteral("InputForm"), QByteArrayLiteral("Left"), x());
-    m_services.settings.commit(batch);
+    return batch;
+}
+
+void TForm4::FormClose() {
+    // Both keys in one replacement of the file, so a refused write leaves neither half-done.
+    m_services.settings.commit(positionBatch());
+}
+
+int TForm4::execBeforeSave() {
+    m_saveFollows = true;
+    const int result = exec();
+    m_saveFollows = false;
+    return result;
 }
 
 void TForm4::done(int r) {
     QDialog::done(r);
-    saveReportingErrors([this] { FormClose(); });
+    if (!m_saveFollows)
+        saveReportingErrors([this] { FormClose(); });
     m_focusReturn.giveBack();
 }
 

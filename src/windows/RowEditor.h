@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "schedule/FieldRules.h"
 #include "schedule/ScheduleTypes.h"
+#include "schedule/SettingsFile.h"
 #include "widgets/Cp932Edit.h"
 #include "widgets/WindowShow.h"
 #include "windows/Forms.h"
@@ -63,9 +64,15 @@ public:
     // from the guide window, which Ctrl+G opens).
     void fillBoxes(const std::vector<std::pair<Field, QByteArray>>& texts);
 
-    // Ends the dialog with result r; every end writes the position (FormClose). A failed
-    // write is reported and does not change the result.
+    // Ends the dialog with result r; every end writes the position (FormClose), but under
+    // execBeforeSave(). A failed write is reported and does not change the result.
     void done(int r) override;
+    // exec() for a caller that saves the file as soon as the editor ends: the end then writes
+    // no position of its own, and the caller's save carries positionBatch(), so that one edit
+    // is one replacement of the file.
+    int execBeforeSave();
+    // The position's keys, as every end writes them.
+    SettingsFile::Batch positionBatch() const;
     // Any end other than OK and Cancel (the window manager's close) gives 2.
     void reject() override;
 
@@ -108,4 +115,5 @@ private:
     Services& m_services;
     std::array<Control, 8> m_controls;
     FocusReturn m_focusReturn;
+    bool m_saveFollows = false; // execBeforeSave() is running
 };

@@ -2,6 +2,7 @@
 // asks for (a free row of the list chosen, the row of the grid's menu, the row editor's
 // boxes), a full list and a row already there refused, bad files told in the window, the
 // address remembered only once used, and a file dropped on the main window.
+#include "FileChecks.h"
 #include "WindowTest.h"
 
 #include "guide/GuideLoader.h"
@@ -149,11 +150,13 @@ TEST_F(GuideWindowTest, APickFillsTheFirstFreeRowOfTheListChosenAndTheEditorSave
     fill(2, 2); // Monday's rows 1 and 2 are taken
     fill(SpecialList, 2);
     fill(EverydayList, 2);
+    ReplacementCount replacements(fs.iniPath);
     for (const PickCase& c : cases) {
         guide->ComboBox1->setCurrentIndex(c.choice);
         select("ニュース７");
         okInEditor();
         QTest::mouseClick(guide->Button4, Qt::LeftButton);
+        EXPECT_EQ(replacements.take(), 1) << c.name << ": the editor's position goes with the rows";
         EXPECT_EQ(rowOf(c.list, 3), c.row) << c.name;
         EXPECT_EQ(editorFields, (QStringList{u("PM"), u("7"), u("00"), u("ニュース７"), u("ＮＨＫ総合")})) << c.name;
         EXPECT_EQ(main->PageControl1 ? main->PageControl1->currentIndex() : c.list - 1, c.list - 1) << c.name;

@@ -1,8 +1,11 @@
 // The row edit hand-over: clicks and keyboard moves in the main window's grids open the
 // editor on the current row, OK writes the row back, and every use of the editor saves.
+#include "FileChecks.h"
 #include "ProgramParts.h"
 #include "TestText.h"
 #include "WindowTest.h"
+
+#include "platform/IniText.h"
 
 #include "widgets/ErrorDisplay.h"
 #include "widgets/StringGrid.h"
@@ -181,6 +184,55 @@ INSTANTIATE_TEST_SUITE_P(
                  "3-en"}),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
+struct OneWriteCase {
+    const char* name;
+    QByteArray ini; // empty: no file
+    bool ok;        // else Cancel
+};
+void PrintTo(const OneWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneWrite : public HandoverTest, public testing::WithParamInterface<OneWriteCase> {};
+
+// An edit replaces the file once, and leaves the bytes that the editor's position written alone
+// and then the whole schedule would leave, one replacement after the other.
+TEST_P(OneWrite, AnEditIsOneReplacementWithTheBytesOfThePositionThenTheRows) {
+    const OneWriteCase& c = GetParam();
+    make(c.ini);
+    ReplacementCount replacements(fs.iniPath);
+    ASSERT_TRUE(replacements.watching());
+    answer([&c](TForm4& e) {
+        e.move(210, 140);
+        const std::pair<QWidget*, const char*> row[] = {
+            {e.ComboBox1, "PM"}, {e.ComboBox2, "9"}, {e.ComboBox3, "00"}, {e.Edit1, "title"}, {e.Edit2, "BS"}};
+        for (const auto& [control, text] : row)
+            paste(control, QString::fromLatin1(text));
+        c.ok ? ok(e) : cancel(e);
+    });
+    clickCell(grid(1), 2, 0);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(replacements.take(), 1);
+
+    QByteArray expected = c.ini;
+    ASSERT_TRUE(IniText::applyAllTo(expected, {{"InputForm", "Top", "140"}, {"InputForm", "Left", "210"}}));
+    ASSERT_TRUE(IniText::applyAllTo(expected, scheduleBatch(main->pos(), main->schedule()).entries()));
+    EXPECT_EQ(fs.readIni(), expected);
+    EXPECT_EQ(cell(1, 2, 4), c.ok ? QByteArray("BS") : QByteArray());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u"\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OneWrite,
+    testing::Values(OneWriteCase{"NoFileYet", {}, true},
+                    OneWriteCase{"PositionFirstInAnotherSpelling",
+                                 "[inputForm]\r\nLeft=80\r\nTop=120\r\n[SUN]\r\n2-ti=x\r\n", true},
+                    OneWriteCase{"NoPositionYetAndNoLastLineBreak", "[MainForm]\nTop=3\n[SUN]\n2-ti=x", true},
+                    OneWriteCase{"Utf16WithItsMark",
+                                 utf16File(QStringLiteral("[SUN]\r\n2-ti=映画\r\n[InputForm]\r\nTop=1\r\n")), true},
+                    OneWriteCase{"Cancel", "[SUN]\r\n2-ti=x\r\n", false}),
+    [](const testing::TestParamInfo<OneWriteCase>& info) { return std::string(info.param.name); });
+
 TEST_F(HandoverTest, HeaderClickOpensNothingAndWritesNothing) {
     const QByteArray ini = "[SUN]\r\n1-ti=x\r\n";
     make(ini);
@@ -338,8 +390,8 @@ TEST_F(HandoverTest, RefusedSaveIsReportedAndTheGridKeepsTheEdit) {
     clickCell(grid(4), 1, 0);
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(cell(4, 1, 4), QByteArray("BS"));
-    // The position write of the editor and the save of the schedule are both refused.
-    EXPECT_EQ(errors.size(), 2);
+    // The editor's position and the schedule go in one save: one refusal.
+    EXPECT_EQ(errors.size(), 1);
     for (const QString& e : errors)
         EXPECT_TRUE(e.endsWith(QStringLiteral(" に書き込めません"))) << e.toStdString();
 

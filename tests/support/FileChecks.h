@@ -1,14 +1,18 @@
 // Small helpers of the file tests: a folder's entries, a lowered file-size limit, the state
-// folder pointed at a test's own.
+// folder pointed at a test's own, the replacements of a file counted.
 #pragma once
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 // Every entry of a folder, hidden ones too, sorted: what a save left behind.
@@ -65,4 +69,45 @@ private:
     QString m_folder;
     QByteArray m_old;
     bool m_had;
+};
+
+// Counts what the kernel saw done to a file's name since the count was made: a file renamed
+// over it (a replacement) or the file itself written and closed (a write in place). The
+// kernel queues each event as the call is made, so the count is complete once the calls
+// have returned: nothing to wait for.
+class ReplacementCount {
+public:
+    explicit ReplacementCount(const QString& file)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(QFile::encodeName(QFileInfo(file).fileName())) {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                                IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~ReplacementCount() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReplacementCount(const ReplacementCount&) = delete;
+    ReplacementCount& operator=(const ReplacementCount&) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+
+    // The replacements and writes since the last call.
+    int take() {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len > 0 && std::strcmp(event->name, m_name.constData()) == 0)
+                    ++count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_fd;
+    QByteArray m_name;
 };

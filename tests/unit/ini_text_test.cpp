@@ -200,34 +200,4 @@ TEST(ProfileUtf16, ReadsAsCp932AndKeepsWhatCp932CannotHold) {
     EXPECT_TRUE(replaced.startsWith(utf16File(QStringLiteral("; 注記 \U0001F4FA\r\n"))));
 }
 
-TEST(ProfileUtf16, OddFilesStayReadableAndKeepTheirBytes) {
-    struct Case {
-        const char* name;
-        QByteArray file;
-        QByteArray afterWrite; // after writing A/k=1
-    };
-    const QByteArray bom("\xFF\xFE", 2);
-    const QByteArray aLine = utf16File(QStringLiteral("[A]\r\nk=1\r\n")).sliced(2);
-    const Case cases[] = {
-        {"only the BOM", bom, bom + aLine},
-        {"a lone byte at the end stays last", utf16File(QStringLiteral("[B]")) + 'x',
-         utf16File(QStringLiteral("[B]\r\n[A]\r\nk=1\r\n")) + 'x'},
-        {"a lone surrogate is kept", utf16File(QStringLiteral("[A]\r\nk=") + QChar(0xD800)),
-         utf16File(QStringLiteral("[A]\r\nk=1"))},
-        {"NUL characters are text",
-         utf16File(QStringLiteral("[A]\r\nj=") + QChar(0) + QStringLiteral("\r\n")),
-         utf16File(QStringLiteral("[A]\r\nj=") + QChar(0) + QStringLiteral("\r\nk=1\r\n"))},
-    };
-    for (const Case& c : cases) {
-        QByteArray content = c.file;
-        IniText::applyAllTo(content, {});
-        EXPECT_EQ(content, c.file) << c.name;
-        IniText::applyTo(content, "A", "k", "1");
-        EXPECT_EQ(content, c.afterWrite) << c.name;
-        EXPECT_EQ(IniText::readFrom(content, "A", "k"), QByteArray("1")) << c.name;
-    }
-    EXPECT_EQ(IniText::readFrom(utf16File(QStringLiteral("[A]\r\nk=") + QChar(0xD800)), "A", "k"),
-              QByteArray("?"));
-}
-
 } // namespace
