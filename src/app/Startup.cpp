@@ -1,4 +1,4 @@
-// Start-up: the single-instance lock, the real backends, the eight windows in order, the loop.
+// Start-up: the single-instance lock, the real backends, the main window (the others come later), the loop.
 #include "app/Startup.h"
 
 #include "Version.h"
