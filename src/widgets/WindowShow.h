@@ -76,7 +76,8 @@ public:
     ~FocusReturn() { delete m_watch; }
 
     // Where the window it came from is gone, `fallback` (the main window) gets the keyboard
-    // when that is on the screen. A window that is `window` itself is nobody to go back to.
+    // when that is on the screen. `window` itself, active already as it opens, is nobody to go
+    // back to.
     void follow(QWidget& window, std::function<QWidget*()> fallback = {}) {
         delete m_watch;
         m_fallback = std::move(fallback);
