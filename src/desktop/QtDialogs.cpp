@@ -23,11 +23,10 @@ int QtDialogs::messageBox(QWidget* parent, const QString& caption, const QString
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     FocusReturn focusReturn;
-    focusReturn.remember(&box);
+    focusReturn.follow(box);
     if (buttons == Buttons::Ok) {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.exec();
-        focusReturn.giveBack();
         return Ok;
     }
     QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
@@ -35,7 +34,6 @@ int QtDialogs::messageBox(QWidget* parent, const QString& caption, const QString
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
-    focusReturn.giveBack();
     return box.clickedButton() == yes ? Yes : No;
 }
 
@@ -64,9 +62,8 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     FocusReturn focusReturn;
-    focusReturn.remember(&dialog);
+    focusReturn.follow(dialog);
     const int result = dialog.exec();
-    focusReturn.giveBack();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

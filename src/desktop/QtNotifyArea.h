@@ -8,7 +8,7 @@
 #pragma once
 
 #include "desktop/TrayHostWatch.h"
-#include "platform/NotifyArea.h"
+#include "widgets/NotifyArea.h"
 
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>

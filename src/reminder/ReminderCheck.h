@@ -1,4 +1,4 @@
-// The once-a-second reminder check: which schedule rows are due at this clock reading.
+// The reminder check, run at seconds 0 and 1 of each minute: which rows are due at this clock reading.
 #pragma once
 
 #include "platform/Clock.h"

@@ -2,7 +2,7 @@
 #include "widgets/TrayIcon.h"
 
 #include "platform/Cp932.h"
-#include "platform/NotifyArea.h"
+#include "widgets/NotifyArea.h"
 
 #include <QApplication>
 #include <QCursor>

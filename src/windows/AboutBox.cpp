@@ -76,6 +76,7 @@ TAboutBox::TAboutBox(Forms& forms, Services& services, QWidget* parent)
     OKButton->setDefault(true);
     OKButton->raise();
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    m_focusReturn.follow(*this, [this] { return m_forms.Form1; });
 }
 
 void TAboutBox::OKButtonClick() {
@@ -101,14 +102,7 @@ void TAboutBox::setVisible(bool visible) {
         centre();
 }
 
-void TAboutBox::done(int r) {
-    QDialog::done(r);
-    m_focusReturn.giveBack(m_forms.Form1);
-}
-
 void TAboutBox::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        m_focusReturn.remember(this);
     QDialog::showEvent(event);
     OKButton->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -20,8 +20,6 @@ public:
     TAboutBox(Forms& forms, Services& services, QWidget* parent = nullptr);
 
     void setVisible(bool visible) override;
-    // Closing by OK, Escape or the title bar: the keyboard goes back to the main window.
-    void done(int r) override;
 
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;

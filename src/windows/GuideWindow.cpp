@@ -10,6 +10,7 @@
 #include "schedule/Options.h"
 #include "schedule/ScheduleList.h"
 #include "schedule/SettingsFile.h"
+#include "widgets/EnterKey.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/FormLook.h"
 #include "widgets/InputMethodOff.h"
@@ -133,6 +134,7 @@ TForm8::TForm8(Forms& forms, Services& services, QWidget* parent)
         ProgressBar1->setFormat(what + QStringLiteral(" %p%"));
     });
     connect(m_loader, &GuideLoader::finished, this, &TForm8::loadDone);
+    enterPressesFocusedButton(*this);
 }
 
 TForm8::~TForm8() = default;
@@ -335,10 +337,9 @@ void TForm8::hideEvent(QHideEvent* event) {
 
 void TForm8::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // A focused button has taken Enter already; in the search and the list it adds.
         event->accept();
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
-        else if (focusWidget() == Edit2 || focusWidget() == TableView1)
+        if (focusWidget() == Edit2 || focusWidget() == TableView1)
             Button4Click();
         return;
     }

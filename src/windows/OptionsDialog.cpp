@@ -9,6 +9,7 @@
 #include "schedule/Numbers.h"
 #include "schedule/Options.h"
 #include "schedule/SettingsFile.h"
+#include "widgets/EnterKey.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/FormLook.h"
 #include "widgets/InputMethodOff.h"
@@ -211,6 +212,8 @@ TForm5::TForm5(Forms& forms, Services& services, QWidget* parent)
     connect(BitBtn5, &QPushButton::clicked, this, &TForm5::BitBtn5Click);
     connect(BitBtn6, &QPushButton::clicked, this, &TForm5::BitBtn6Click);
     connect(Edit141, &QLineEdit::textChanged, this, &TForm5::Edit141Change);
+    enterPressesFocusedButton(*this);
+    m_focusReturn.follow(*this);
 
     FormCreate();
 }
@@ -239,17 +242,13 @@ void fitInPanel(QCheckBox* box) {
 
 void TForm5::setVisible(bool visible) {
     const bool opening = visible && !isVisible();
-    const bool closing = !visible && isVisible();
     if (opening) {
-        m_focusReturn.remember(this);
         FormCreate();
         fitInPanel(CheckBox2);
     }
     QDialog::setVisible(visible);
     if (opening)
         BitBtn2->setFocus();
-    if (closing)
-        m_focusReturn.giveBack();
 }
 
 void TForm5::SaveIniFile() {
@@ -365,8 +364,7 @@ void TForm5::closeEvent(QCloseEvent* event) {
 
 void TForm5::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
-            focused->click();
+        // A focused button has taken Enter already; a field does not pass it on to OK.
         event->accept();
         return;
     }

@@ -70,6 +70,7 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     RoundedWindow::exposeAs(*this, QAccessible::AlertMessage, QString());
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm2::keepAbove);
     enterPressesFocusedButton(*this);
+    m_focusReturn.follow(*this, [this] { return m_forms.Form1; });
 }
 
 void TForm2::keepAbove(QWindow* focused) {
@@ -110,8 +111,6 @@ void TForm2::Announce(const Reminder::Lines& lines, const Options::Values& optio
 }
 
 void TForm2::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        m_focusReturn.remember(this); // before the popup takes the keyboard
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
@@ -164,8 +163,8 @@ void TForm2::choose(DesktopNotices::Action action) {
 
 void TForm2::Button1Click() {
     if (TForm3* chooser = m_forms.need<TForm3>()) {
-        chooser->keyboardBackTo(m_focusReturn);
         chooser->Show();
+        chooser->keyboardBackTo(m_focusReturn);
     }
     Q_EMIT answered();
     hide();
@@ -178,7 +177,6 @@ void TForm2::Button2Click() {
 
 void TForm2::hideAnswered() {
     hide();
-    m_focusReturn.giveBack(m_forms.Form1);
 }
 
 void TForm2::Button3Click() {

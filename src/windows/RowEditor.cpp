@@ -3,6 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "schedule/SettingsFile.h"
+#include "widgets/EnterKey.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/FormLook.h"
 #include "widgets/InputMethodOff.h"
@@ -196,6 +197,8 @@ void TForm4::build() {
         if (TForm8* guide = m_forms.need<TForm8>())
             guide->pickFor(*this);
     });
+    enterPressesFocusedButton(*this);
+    m_focusReturn.follow(*this);
 }
 
 void TForm4::fillBoxes(const std::vector<std::pair<Field, QByteArray>>& texts) {
@@ -236,8 +239,6 @@ void TForm4::FormCreate() {
 }
 
 void TForm4::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        m_focusReturn.remember(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
@@ -398,7 +399,6 @@ void TForm4::done(int r) {
     QDialog::done(r);
     if (!m_saveFollows)
         saveReportingErrors([this] { FormClose(); });
-    m_focusReturn.giveBack();
 }
 
 void TForm4::reject() {
@@ -412,9 +412,7 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Like any push button, a focused button takes Enter; nothing else does.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
+        // A focused button has taken Enter already; nothing else takes it.
         event->accept();
         return;
     default:

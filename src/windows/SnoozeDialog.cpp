@@ -101,11 +101,10 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     connect(Button2, &QPushButton::clicked, this, &TForm7::reject);
     // A focused button takes Enter; the dialog itself, having no default button, does not.
     enterPressesFocusedButton(*this);
+    m_focusReturn.follow(*this);
 }
 
 void TForm7::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        m_focusReturn.remember(this);
     // QDialog centres itself on the screen at every showing, as it has no parent.
     QDialog::showEvent(event);
     if (!event->spontaneous())
@@ -131,11 +130,6 @@ void TForm7::Button1Click() {
 }
 
 void TForm7::reject() { done(2); }
-
-void TForm7::done(int r) {
-    QDialog::done(r);
-    m_focusReturn.giveBack();
-}
 
 void TForm7::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {

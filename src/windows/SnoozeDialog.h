@@ -29,8 +29,6 @@ public:
 
     // Every way out but an accepted number gives 2.
     void reject() override;
-    // Hands the keyboard back to the window the dialog came from.
-    void done(int r) override;
 
 public Q_SLOTS:
     void Button1Click();

@@ -55,6 +55,7 @@ TForm3::TForm3(Forms& forms, Services& services, QWidget* parent)
     RoundedWindow::applyRounded(*this);
     RoundedWindow::exposeAs(*this, QAccessible::Dialog, Label1->text());
     enterPressesFocusedButton(*this);
+    m_focusReturn.follow(*this, [this] { return m_forms.Form1; });
 }
 
 void TForm3::Show() {
@@ -67,7 +68,6 @@ void TForm3::keyboardBackTo(FocusReturn& from) {
 
 void TForm3::hideAnswered() {
     hide();
-    m_focusReturn.giveBack(m_forms.Form1);
 }
 
 void TForm3::showEvent(QShowEvent* event) {
@@ -106,6 +106,8 @@ void TForm3::BitBtn1Click() {
         hideAnswered();
         return;
     }
+    // Out of the box's way and back: no closing, so the keyboard still goes back afterwards.
+    const FocusReturn::Hold stepAside(m_focusReturn);
     hide();
     m_services.dialogs.information(
         this, QStringLiteral("起動するプログラムが指定されていません。オプションで指定してください。"));

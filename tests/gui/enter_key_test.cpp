@@ -4,6 +4,7 @@
 
 #include "desktop/HelpWindow.h"
 #include "windows/AboutBox.h"
+#include "windows/GuideWindow.h"
 #include "windows/MainWindow.h"
 #include "windows/OptionsDialog.h"
 #include "windows/ReminderPopup.h"
@@ -75,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Form4", "Button2", makeWindow<TForm4>()}, Case{"Form4", "Button3", makeWindow<TForm4>()},
         Case{"Form5", "BitBtn1", makeWindow<TForm5>()}, Case{"Form5", "BitBtn2", makeWindow<TForm5>()},
         Case{"Form7", "Button1", makeWindow<TForm7>()}, Case{"Form7", "Button2", makeWindow<TForm7>()},
+        Case{"Form8", "Button2", makeWindow<TForm8>()}, Case{"Form8", "Button5", makeWindow<TForm8>()},
         Case{"HelpWindow", "ContentsButton",
              [](Forms&, FakeServices&) { return std::make_unique<HelpWindow>(); }},
         Case{"HelpWindow", "BackButton",

@@ -5,12 +5,12 @@
 #include "platform/DesktopNotices.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpService.h"
-#include "platform/NotifyArea.h"
 #include "platform/PowerService.h"
 #include "platform/Services.h"
 #include "platform/ShellService.h"
 #include "platform/SoundService.h"
 #include "schedule/SettingsFile.h"
+#include "widgets/NotifyArea.h"
 
 #include "FakeWakeTimer.h"
 #include "TempDir.h"

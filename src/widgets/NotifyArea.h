@@ -1,4 +1,5 @@
-// The notification area (system tray): icons by identifier, mouse actions as messages.
+// The notification area (system tray): icons by identifier, mouse actions as messages. Its icon is a
+// QIcon (Qt Gui), so the interface lives with the widget helpers rather than in platform/.
 #pragma once
 
 #include <QIcon>
