@@ -31,7 +31,9 @@ TickTimes::~TickTimes() {
     QFile out(m_path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    for (auto& [name, v] : m_micros) {
+    for (auto& entry : m_micros) {
+        const std::string& name = entry.first;
+        auto& v = entry.second; // a named reference: the lambda below captures it
         if (v.empty())
             continue;
         std::sort(v.begin(), v.end());
