@@ -8,6 +8,7 @@
 #include "widgets/EnterKey.h"
 #include "widgets/FormLook.h"
 #include "widgets/RoundedWindow.h"
+#include "widgets/TransientFor.h"
 #include "widgets/WindowShow.h"
 #include "windows/MainWindow.h"
 #include "windows/SnoozeDialog.h"
@@ -73,6 +74,8 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     RoundedWindow::applyRounded(*this);
     RoundedWindow::exposeAs(*this, QAccessible::AlertMessage, QString());
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm2::keepAbove);
+    if (m_forms.Form1)
+        m_forms.Form1->installEventFilter(this);
     enterPressesFocusedButton(*this);
 }
 
@@ -88,6 +91,22 @@ void TForm2::keepAbove(QWindow* focused) {
         if (isVisible())
             raise();
     });
+}
+
+void TForm2::setVisible(bool visible) {
+    if (!visible || isVisible())
+        return QWidget::setVisible(visible);
+    // A hidden or minimised main window would take the popup with it.
+    QWidget* main = m_forms.Form1;
+    const bool follow = main && main->isVisible() && !main->isMinimized();
+    mapAsTransientOf(*this, follow ? main : nullptr, [this] { QWidget::setVisible(true); });
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    // The main window shown while the popup is up (from the icon): the popup follows it.
+    if (watched == m_forms.Form1 && event->type() == QEvent::Show && isVisible())
+        followAsTransientOf(*this, *m_forms.Form1);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm2::Show() {

@@ -58,7 +58,12 @@ public Q_SLOTS:
     // Called when the snooze countdown runs out.
     void Timer1Timer();
 
+    // Shown as a transient of the main window when that is up: kept above it by window managers
+    // that stack a program's focused window on top (kwin) and by Wayland compositors.
+    void setVisible(bool visible) override;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
