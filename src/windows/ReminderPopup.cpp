@@ -74,8 +74,6 @@ TForm2::TForm2(Forms& forms, Services& services, QWidget* parent)
     RoundedWindow::applyRounded(*this);
     RoundedWindow::exposeAs(*this, QAccessible::AlertMessage, QString());
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TForm2::keepAbove);
-    if (m_forms.Form1)
-        m_forms.Form1->installEventFilter(this);
     enterPressesFocusedButton(*this);
 }
 
@@ -96,8 +94,11 @@ void TForm2::keepAbove(QWindow* focused) {
 void TForm2::setVisible(bool visible) {
     if (!visible || isVisible())
         return QWidget::setVisible(visible);
-    // A hidden or minimised main window would take the popup with it.
+    // A hidden or minimised main window would take the popup with it. Looked up here, not when
+    // the popup is made: that may come first.
     QWidget* main = m_forms.Form1;
+    if (main)
+        main->installEventFilter(this); // at each showing: Qt keeps it once
     const bool follow = main && main->isVisible() && !main->isMinimized();
     mapAsTransientOf(*this, follow ? main : nullptr, [this] { QWidget::setVisible(true); });
 }
