@@ -37,6 +37,9 @@ public:
     void Show();
     // Shows the popup and has it say these lines (Label1 and Label2).
     void Announce(const Reminder::Lines& lines);
+    // Shown as a transient of the main window when that is up: kept above it by window managers
+    // that stack a program's focused window on top (kwin) and by Wayland compositors.
+    void setVisible(bool visible) override;
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -57,10 +60,6 @@ public Q_SLOTS:
     void Button3Click();
     // Called when the snooze countdown runs out.
     void Timer1Timer();
-
-    // Shown as a transient of the main window when that is up: kept above it by window managers
-    // that stack a program's focused window on top (kwin) and by Wayland compositors.
-    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
