@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QPixmap>
 
 namespace {
@@ -65,6 +66,21 @@ void QtNotifyArea::resendIcons() {
         icon->setIcon(icon->icon());
 }
 
+// Called when the watcher announces an item. GNOME's extension announces one once it has put
+// it in the panel, which at login waits for the shell's start-up: a NewIcon sent before then
+// never reaches the panel's icon, which stays a placeholder. An item is named by its bus name
+// ("<name>", "<name>/<path>", "<name>@<path>"); Qt's tray icons have connections of their own,
+// so ours are told by the process that owns the name.
+void QtNotifyArea::itemRegistered(const QString& item) {
+    const QString name = item.section(u'@', 0, 0).section(u'/', 0, 0);
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (name.isEmpty() || !bus)
+        return;
+    const QDBusReply<uint> pid = bus->servicePid(name);
+    if (pid.isValid() && static_cast<qint64>(pid.value()) == QCoreApplication::applicationPid())
+        resendIcons();
+}
+
 bool QtNotifyArea::isAvailable() const {
     return !m_waitingForWatcher && QSystemTrayIcon::isSystemTrayAvailable();
 }
@@ -84,9 +100,11 @@ bool QtNotifyArea::add(int id, const QIcon& icon, const QString& tip) {
     m_icons[id] = std::move(trayIcon);
     if (!m_hostWatch && sessionHasABus()) {
         m_hostWatch = true;
-        QDBusConnection::sessionBus().connect(Watcher, WatcherPath, Watcher,
-                                              QStringLiteral("StatusNotifierHostRegistered"), this,
-                                              SLOT(resendIcons()));
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.connect(Watcher, WatcherPath, Watcher, QStringLiteral("StatusNotifierHostRegistered"), this,
+                    SLOT(resendIcons()));
+        bus.connect(Watcher, WatcherPath, Watcher, QStringLiteral("StatusNotifierItemRegistered"), this,
+                    SLOT(itemRegistered(QString)));
     }
     return true;
 }

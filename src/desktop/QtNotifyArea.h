@@ -49,6 +49,7 @@ public:
 
 private Q_SLOTS:
     void resendIcons();
+    void itemRegistered(const QString& item);
 
 private:
     void waitForAWatcher();

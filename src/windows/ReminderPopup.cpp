@@ -8,6 +8,7 @@
 #include "widgets/EnterKey.h"
 #include "widgets/FormLook.h"
 #include "widgets/RoundedWindow.h"
+#include "widgets/TransientFor.h"
 #include "widgets/WindowShow.h"
 #include "windows/MainWindow.h"
 #include "windows/SnoozeDialog.h"
@@ -85,6 +86,25 @@ void TForm2::keepAbove(QWindow* focused) {
         if (isVisible())
             raise();
     });
+}
+
+void TForm2::setVisible(bool visible) {
+    if (!visible || isVisible())
+        return QWidget::setVisible(visible);
+    // A hidden or minimised main window would take the popup with it. Looked up here, not when
+    // the popup is made: that may come first.
+    QWidget* main = m_forms.Form1;
+    if (main)
+        main->installEventFilter(this); // at each showing: Qt keeps it once
+    const bool follow = main && main->isVisible() && !main->isMinimized();
+    mapAsTransientOf(*this, follow ? main : nullptr, [this] { QWidget::setVisible(true); });
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    // The main window shown while the popup is up (from the icon): the popup follows it.
+    if (watched == m_forms.Form1 && event->type() == QEvent::Show && isVisible())
+        followAsTransientOf(*this, *m_forms.Form1);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm2::Show() {

@@ -44,6 +44,9 @@ public:
     // What the user chose on another display: Watch and Snooze as the buttons, Show brings the
     // popup forward. Nothing once the popup has been answered.
     void choose(DesktopNotices::Action action);
+    // Shown as a transient of the main window when that is up: kept above it by window managers
+    // that stack a program's focused window on top (kwin) and by Wayland compositors.
+    void setVisible(bool visible) override;
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -72,6 +75,7 @@ Q_SIGNALS:
     void reAlerted(const Reminder::Lines& lines, const Options::Values& options);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;

@@ -2,7 +2,8 @@
 # At login: the program starts in the same second as the panel, before the panel's
 # StatusNotifierWatcher is on the bus, on a desktop that also has a legacy XEmbed tray. It
 # still registers a StatusNotifierItem with the watcher once that comes, one activation opens
-# the main window, and a StatusNotifierHost that registers later gets the icon sent again.
+# the main window, and a StatusNotifierHost that registers later, or the watcher announcing the
+# item, gets the icon sent again.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: sni_login_e2e.sh /path/to/tivoket}"
 HERE=$(dirname "$0")
@@ -44,4 +45,10 @@ before=$(new_icons)
 dbus-send --session --type=method_call --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
     org.kde.StatusNotifierWatcher.RegisterStatusNotifierHost string:org.kde.StatusNotifierHost-late
 e2e_check "a host registering later gets the icon again" e2e_wait_for 10 eval '(( $(new_icons) > before ))'
+# GNOME's extension announces an item once it is in the panel, at login after the shell's
+# start-up: the icon is sent again then too.
+before=$(new_icons)
+dbus-send --session --type=method_call --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.kde.StatusNotifierWatcher.RegisterStatusNotifierItem "string:$service"
+e2e_check "the watcher announcing our item gets the icon again" e2e_wait_for 10 eval '(( $(new_icons) > before ))'
 e2e_finish

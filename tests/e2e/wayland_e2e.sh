@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a Wayland compositor with no X server (weston's headless backend): it
 # comes up through Qt's Wayland plugin, keeps running, shows the reminder with its rounded
-# corners (the compositor cuts no window to a shape: the corners are transparent), and ends
-# on SIGTERM like anywhere else.
+# corners (the compositor cuts no window to a shape: the corners are transparent) as a child of
+# the main window that is up, and ends on SIGTERM like anywhere else.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 e2e_init "${1:?usage: wayland_e2e.sh /path/to/tivoket}"
 command -v weston >/dev/null || e2e_fail "missing tool: weston"
@@ -19,7 +19,8 @@ e2e_wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || e2e_fail "weston 
 
 app=$(e2e_install_app wl)
 e2e_write_ini "$app" $'[TUE]\n1-ap=PM\n1-hh=8\n1-mm=00\n1-ti=News\n'
-e2e_run_app "$app" "2026-12-22 19:49:52" # due at 19:50 (ten minutes ahead)
+# The client's protocol log (on standard error) shows what the reminder asks of the compositor.
+WAYLAND_DEBUG=1 e2e_run_app "$app" "2026-12-22 19:49:52" # due at 19:50 (ten minutes ahead)
 log=$APP_LOG
 # Without the platform plugin Qt ends the program at once; give start-up a few seconds.
 sleep 3
@@ -50,6 +51,10 @@ if command -v weston-screenshooter >/dev/null; then
         test "$(pixel "$x" "$y")" != FFFF00 -a "$(pixel $((x + w - 1)) $((y + h - 1)))" != FFFF00
     e2e_check "... and its face is yellow within" test "$(pixel $((x + 8)) $((y + h / 2)))" = FFFF00
 fi
+# The main window (the first toplevel) is up as the reminder comes: the reminder is its child.
+main_toplevel=$(grep -m1 -o 'get_toplevel(new id xdg_toplevel@[0-9]*' "$log" | grep -o 'xdg_toplevel@[0-9]*')
+e2e_check "the reminder is the main window's child (set_parent)" \
+    grep -q "set_parent(${main_toplevel:-none})" "$log"
 e2e_kill -TERM "$APP_PID"
 e2e_wait_exit "$APP_PID" 20 || e2e_fail "the program did not end on SIGTERM"
 e2e_check "SIGTERM ends it with 0" test "$E2E_RC" -eq 0

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -629,6 +630,37 @@ TEST_F(MainWindowTest, TheIconBringsBackEveryOpenWindowTheSnoozeDialogIncluded) 
     popup->Button3->click();
     EXPECT_TRUE(inDialog);
     EXPECT_TRUE(popup->isVisible());
+}
+
+// The reminder comes up as a transient of the main window that is up; Qt's modality must not
+// follow that: its snooze dialog leaves the main window free, and the main window's own modal
+// dialog (a message box) leaves the reminder's buttons free.
+TEST_F(MainWindowTest, TheReminderOverTheShownMainWindowSharesNoModality) {
+    TForm1& w = make();
+    ASSERT_TRUE(w.isVisible());
+    auto popup = makeForm<TForm2>();
+    auto snooze = makeForm<TForm7>();
+    popup->Announce({QStringLiteral("ニュースの時間ですぅ！"), QString()});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+    bool inDialog = false;
+    QTimer::singleShot(0, [&] {
+        inDialog = true;
+        ASSERT_EQ(QApplication::activeModalWidget(), snooze.get());
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                          w.BitBtn2->mapTo(&w, w.BitBtn2->rect().center()));
+        EXPECT_FALSE(w.isVisible()) << "the main window is blocked by the reminder's snooze dialog";
+        snooze->Button2->click();
+    });
+    popup->Button3->click();
+    EXPECT_TRUE(inDialog);
+
+    w.show();
+    QMessageBox box(&w);
+    box.setWindowModality(Qt::WindowModal);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, popup->Button2->geometry().center());
+    EXPECT_FALSE(popup->isVisible()) << "the reminder is blocked by a modal dialog of the main window";
 }
 
 TEST_F(MainWindowTest, HelpTopicsOfTheWindowsParts) {
