@@ -1,11 +1,9 @@
 // Loading a guide: the download with its redirect rule, timeout and cap; the read off the loop.
 #include "guide/GuideLoader.h"
 
+#include "guide/DownloadModule.h"
 #include "guide/XmltvReader.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 
 GuideLoader::GuideLoader(QObject* parent) : QObject(parent), m_maxBytes(Xmltv::MaxBytes) {}
@@ -23,13 +21,8 @@ QString GuideLoader::addressProblem(const QUrl& url) {
 
 void GuideLoader::stop() {
     ++m_generation; // whatever the old load still sends is not for the new one
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
-    m_body = QByteArray();
+    if (m_download)
+        m_download->stop();
     if (m_thread) {
         m_cancel->store(true);
         m_thread->wait(); // the reader looks at the cancel on every piece of input
@@ -103,84 +96,47 @@ void GuideLoader::loadUrl(const QString& address) {
     const QString problem = addressProblem(typed.scheme().isEmpty() ? url : typed);
     if (!problem.isEmpty())
         return fail(problem);
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(typed);
-    // Redirects are followed only within the scheme asked for: no https page may hand the
-    // request on to plain http, nor http to anything but http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(m_timeoutMs);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Tivoket"));
+    if (!m_download) {
+        QString why;
+        m_download = makeDownload(&why);
+        if (!m_download)
+            return fail(QStringLiteral("番組表を受け取る部品を開けません（%1）。").arg(why));
+    }
     m_busy = true;
-    m_replyProblem.clear();
-    m_body.clear();
-    QNetworkReply* reply = m_network->get(request);
-    m_reply = reply;
-    const QString scheme = typed.scheme().toLower();
-    connect(reply, &QNetworkReply::redirected, this, [this, reply, scheme](const QUrl& to) {
-        if (to.scheme().toLower() != scheme) {
-            m_replyProblem = QStringLiteral("別の方式のアドレス（%1）への転送は受け付けません。").arg(to.toDisplayString());
-            reply->abort();
+    const int generation = m_generation;
+    Download::Handlers handlers;
+    handlers.progress = [this, generation](qint64 received, qint64 total) {
+        if (generation != m_generation)
             return;
-        }
-        Q_EMIT reply->redirectAllowed();
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (length > m_maxBytes) {
-            m_replyProblem = Xmltv::tooLargeMessage();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        m_body += reply->readAll();
-        if (m_body.size() > m_maxBytes) {
-            m_replyProblem = Xmltv::tooLargeMessage();
-            m_body = QByteArray();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         const QString what = QStringLiteral("受信中 %1 KB").arg(received / 1024);
         Q_EMIT progress(total > 0 ? static_cast<int>(received * 1000 / total) : -1, what);
-    });
-    connect(reply, &QNetworkReply::finished, this, &GuideLoader::downloadDone);
+    };
+    handlers.finished = [this, generation](const DownloadEnd& end) {
+        if (generation == m_generation)
+            downloadDone(end);
+    };
+    m_download->start({typed, m_timeoutMs, m_maxBytes}, std::move(handlers));
     Q_EMIT progress(-1, QStringLiteral("接続中"));
 }
 
-void GuideLoader::downloadDone() {
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply || reply != m_reply)
-        return;
-    reply->deleteLater();
-    m_reply = nullptr;
-    if (!m_replyProblem.isEmpty())
-        return fail(m_replyProblem);
-    const QString where = reply->url().toDisplayString();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400) {
-        // A redirect Qt does not follow itself: to a scheme it has no access for (ftp:, file:).
-        const QUrl to = reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
-        if (to.scheme().toLower() != reply->url().scheme().toLower())
-            return fail(QStringLiteral("別の方式のアドレス（%1）への転送は受け付けません。").arg(to.toDisplayString()));
-    }
-    if (status >= 300) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return fail(QStringLiteral("サーバーがエラーを返しました（HTTP %1 %2）: %3").arg(status).arg(reason, where));
-    }
-    switch (reply->error()) {
-    case QNetworkReply::NoError:
+void GuideLoader::downloadDone(const DownloadEnd& end) {
+    const QString where = end.url.toDisplayString();
+    switch (end.kind) {
+    case DownloadEnd::Kind::Done:
         break;
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
+    case DownloadEnd::Kind::TooLarge:
+        return fail(Xmltv::tooLargeMessage());
+    case DownloadEnd::Kind::OtherScheme:
+        return fail(QStringLiteral("別の方式のアドレス（%1）への転送は受け付けません。").arg(end.to.toDisplayString()));
+    case DownloadEnd::Kind::HttpError:
+        return fail(QStringLiteral("サーバーがエラーを返しました（HTTP %1 %2）: %3").arg(end.status).arg(end.reason, where));
+    case DownloadEnd::Kind::Timeout:
         return fail(QStringLiteral("%1 秒待っても応答がありません: %2").arg(m_timeoutMs / 1000.0).arg(where));
-    default:
-        return fail(QStringLiteral("番組表を受け取れません（%1）: %2").arg(reply->errorString(), where));
+    case DownloadEnd::Kind::Failed:
+        return fail(QStringLiteral("番組表を受け取れません（%1）: %2").arg(end.error, where));
     }
-    m_body += reply->readAll();
     const qint64 max = m_maxBytes;
-    read([body = std::exchange(m_body, {}), max](const std::atomic_bool& cancel, const std::function<void(int)>& progress) {
+    read([body = end.body, max](const std::atomic_bool& cancel, const std::function<void(int)>& progress) {
         return Xmltv::readBytes(body, {&cancel, progress, max});
     });
 }

@@ -1,8 +1,10 @@
 // Loads a guide from a file or an http(s) address without holding up the event loop: the
-// download runs on Qt Network's own machinery, the reading on a thread of its own. One load
-// at a time; a new one, or the end of the loader, cancels the one under way.
+// download runs on Qt Network's own machinery (in the network module, opened at the first
+// download: guide/Download.h), the reading on a thread of its own. One load at a time; a new
+// one, or the end of the loader, cancels the one under way.
 #pragma once
 
+#include "guide/Download.h"
 #include "guide/Guide.h"
 
 #include <QByteArray>
@@ -13,8 +15,6 @@
 #include <atomic>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QThread;
 
 class GuideLoader : public QObject {
@@ -46,7 +46,7 @@ Q_SIGNALS:
 private:
     void read(std::function<GuideResult(const std::atomic_bool&, const std::function<void(int)>&)> work);
     void readDone();
-    void downloadDone();
+    void downloadDone(const DownloadEnd& end);
     void fail(const QString& message);
     void stop();
 
@@ -54,10 +54,7 @@ private:
     qint64 m_maxBytes;
     bool m_busy = false;
     int m_generation = 0;
-    QNetworkAccessManager* m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    QString m_replyProblem; // why the loader ended the download itself
-    QByteArray m_body;
+    std::unique_ptr<Download> m_download;
     QThread* m_thread = nullptr;
     std::shared_ptr<std::atomic_bool> m_cancel;
     std::shared_ptr<GuideResult> m_result;

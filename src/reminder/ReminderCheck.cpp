@@ -1,7 +1,6 @@
 // The reminder check: the clock moved on by the advance, matched against the schedule rows.
 #include "reminder/ReminderCheck.h"
 
-#include "platform/Cp932.h"
 #include "schedule/Numbers.h"
 #include "schedule/Options.h"
 #include "schedule/ScheduleList.h"
@@ -55,10 +54,11 @@ bool timeMatches(const Row& r, const CheckTime& at) {
 // The Everyday range 1..7 (Sunday..Saturday) of a row; {0, 0} when fr or en is none of the
 // editor's four texts, which no weekday satisfies.
 std::pair<int, int> everydayRange(const QByteArray& fr, const QByteArray& en) {
-    static const QByteArray sunday = Cp932::fromUtf8Literal("日");
-    static const QByteArray monday = Cp932::fromUtf8Literal("月");
-    static const QByteArray friday = Cp932::fromUtf8Literal("金");
-    static const QByteArray saturday = Cp932::fromUtf8Literal("土");
+    // In CP932, written out: the check opens no converter.
+    static const QByteArray sunday("\x93\xfa");   // 日
+    static const QByteArray monday("\x8c\x8e");   // 月
+    static const QByteArray friday("\x8b\xe0");   // 金
+    static const QByteArray saturday("\x93\x79"); // 土
     const int from = fr == sunday ? 1 : fr == monday ? 2 : 0;
     const int to = en == friday ? 6 : en == saturday ? 7 : 0;
     if (from == 0 || to == 0)

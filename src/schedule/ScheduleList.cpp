@@ -51,7 +51,7 @@ void ScheduleList::moveRows(const std::array<int, DataRows>& newOrder) {
 
 void ScheduleList::writeHeader() {
     for (int c = 0; c < m_columns; ++c)
-        setCell(0, c, Cp932::fromUtf8Literal(headerCaption(m_kind, c)));
+        setCell(0, c, headerCaptionCp932(m_kind, c));
 }
 
 int ScheduleList::rowCount(const QModelIndex& parent) const {

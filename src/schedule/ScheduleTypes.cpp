@@ -84,28 +84,47 @@ const char* tabCaptionOf(ListNo list) {
     return validList(list) ? captions[list - 1] : "";
 }
 
-const char* headerCaption(ListKind kind, int column) {
+namespace {
+
+// A column's caption, as text and in the CP932 bytes of the grid's header cell: written out
+// here, so that no converter is opened for them at start-up.
+struct Caption {
+    const char* utf8;
+    const char* cp932;
+};
+
+Caption captionOf(ListKind kind, int column) {
     const std::vector<Field>& fields = fieldsOf(kind);
     Q_ASSERT(column >= 0 && column < static_cast<int>(fields.size()));
     if (column < 0 || column >= static_cast<int>(fields.size()))
-        return "";
+        return {"", ""};
     switch (fields[static_cast<std::size_t>(column)]) {
     case Field::ap:
-        return "A/P";
+        return {"A/P", "A/P"};
     case Field::hh:
-        return "時";
+        return {"時", "\x8e\x9e"};
     case Field::mm:
-        return "分";
+        return {"分", "\x95\xaa"};
     case Field::ti:
-        return "番組タイトル";
+        return {"番組タイトル", "\x94\xd4\x91\x67\x83\x5e\x83\x43\x83\x67\x83\x8b"};
     case Field::ch:
-        return "ＣＨ";
+        return {"ＣＨ", "\x82\x62\x82\x67"};
     case Field::da:
-        return "日";
+        return {"日", "\x93\xfa"};
     case Field::fr:
-        return "自";
+        return {"自", "\x8e\xa9"};
     case Field::en:
-        return "至";
+        return {"至", "\x8e\x8a"};
     }
-    return "";
+    return {"", ""};
+}
+
+} // namespace
+
+const char* headerCaption(ListKind kind, int column) {
+    return captionOf(kind, column).utf8;
+}
+
+QByteArray headerCaptionCp932(ListKind kind, int column) {
+    return QByteArray(captionOf(kind, column).cp932);
 }

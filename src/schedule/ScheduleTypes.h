@@ -45,3 +45,5 @@ const char* tabCaptionOf(ListNo list);
 
 // Header caption of a column (UTF-8 literal, e.g. "番組タイトル").
 const char* headerCaption(ListKind kind, int column);
+// The same caption in CP932, as the grid's header cell holds it.
+QByteArray headerCaptionCp932(ListKind kind, int column);

@@ -86,6 +86,8 @@ pick() {
     e2e_run_app "$app"
     local main
     main=$(e2e_wait_window "Tivoket Ver2.1" 30) || e2e_fail "no main window"
+    network_loaded() { grep -q libQt6Network "/proc/$APP_PID/maps"; }
+    e2e_check "Qt Network is not loaded before the first download ($name)" eval '! network_loaded'
     e2e_click_in "$main" 216 20
     local guide
     guide=$(e2e_wait_window "番組表から追加" 20) || e2e_fail "no guide window from the toolbar button"
@@ -97,6 +99,7 @@ pick() {
         e2e_wait_for 1 e2e_has_window "一件別番組登録"
     }
     e2e_check "the row editor opens on the programme picked ($name)" e2e_wait_for 20 editor_opens
+    e2e_check "... from a download that loaded Qt Network for it" network_loaded
     [[ $name == tokyo ]] && e2e_shot guide-window
     local editor
     editor=$(e2e_find_window "一件別番組登録" | head -n1)

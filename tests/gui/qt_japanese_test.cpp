@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -26,6 +28,14 @@ bool QtJapaneseTest::installed = false;
 
 TEST_F(QtJapaneseTest, IsInstalledWhateverTheLanguage) {
     EXPECT_TRUE(installed) << "Qt's Japanese translation is missing (qt6-translations-l10n)";
+    // The one text answered before the file is read says what the file says.
+    QTranslator file;
+    ASSERT_TRUE(file.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    const char* direction = "QT_LAYOUT_DIRECTION";
+    const char* note = "Translate this string to the string 'LTR' in left-to-right languages or to 'RTL' in "
+                       "right-to-left languages (such as Hebrew and Arabic) to get proper widget layout.";
+    EXPECT_EQ(QCoreApplication::translate("QGuiApplication", direction, note),
+              file.translate("QGuiApplication", direction, note));
 }
 
 TEST_F(QtJapaneseTest, TheEditMenuIsJapanese) {

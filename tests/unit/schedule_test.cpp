@@ -65,6 +65,8 @@ TEST(ScheduleTypes, ListsHaveTheirKindsSectionsColumnsAndCaptions) {
                          l.fields[static_cast<std::size_t>(c)]);
             EXPECT_EQ(columnOf(l.kind, fields[static_cast<std::size_t>(c)]), c);
             EXPECT_STREQ(headerCaption(l.kind, c), l.captions[static_cast<std::size_t>(c)]);
+            // The header cell's bytes, written out in the code, are the caption's own.
+            EXPECT_EQ(headerCaptionCp932(l.kind, c), Cp932::fromUtf8Literal(l.captions[static_cast<std::size_t>(c)]));
         }
     }
     EXPECT_EQ(columnOf(ListKind::Weekly, Field::da), std::nullopt);
