@@ -19,16 +19,25 @@ static size_t heapInUse() {
 
 namespace {
 
-const char* const Titles[] = {"ニュース７", "クローズアップ現代", "ドラマ１０「作りかけの家」", "きょうの料理", "ねほりんぱほりん",
-                              "ＮＨＫスペシャル　深海の巨大生物", "大河ドラマ　べらぼう", "ブラタモリ「京都・東山」",
-                              "プロフェッショナル　仕事の流儀", "ワールドビジネスサテライト", "アニメ　進撃の巨人～最終章～"};
+const char* const Titles[] = {"ニュース７",
+                              "クローズアップ現代",
+                              "ドラマ１０「作りかけの家」",
+                              "きょうの料理",
+                              "ねほりんぱほりん",
+                              "ＮＨＫスペシャル　深海の巨大生物",
+                              "大河ドラマ　べらぼう",
+                              "ブラタモリ「京都・東山」",
+                              "プロフェッショナル　仕事の流儀",
+                              "ワールドビジネスサテライト",
+                              "アニメ　進撃の巨人～最終章～"};
 
 // A week from 2027-01-04 00:00 +0900 on `channels` channels, `perChannel` programmes each.
 QByteArray week(int channels, int perChannel, int descBytes) {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n";
     for (int c = 0; c < channels; ++c)
-        xml += "  <channel id=\"ch" + QByteArray::number(c) + ".bench\"><display-name lang=\"ja\">チャンネル" +
-               QByteArray::number(c) + "</display-name></channel>\n";
+        xml += "  <channel id=\"ch" + QByteArray::number(c) +
+               ".bench\"><display-name lang=\"ja\">チャンネル" + QByteArray::number(c) +
+               "</display-name></channel>\n";
     const QByteArray desc = QString(descBytes / 3, QChar(0x3042)).toUtf8(); // あ…: 3 bytes each
     const QDateTime first(QDate(2027, 1, 4), QTime(0, 0), Qt::OffsetFromUTC, 9 * 3600);
     const auto stamp = [&](qint64 minutes) {
@@ -36,10 +45,12 @@ QByteArray week(int channels, int perChannel, int descBytes) {
     };
     for (int c = 0; c < channels; ++c) {
         for (int i = 0; i < perChannel; ++i) {
-            const qint64 start = qint64{i} * 7 * 24 * 60 / perChannel, stop = qint64{i + 1} * 7 * 24 * 60 / perChannel;
+            const qint64 start = qint64{i} * 7 * 24 * 60 / perChannel,
+                         stop = qint64{i + 1} * 7 * 24 * 60 / perChannel;
             xml += "  <programme start=\"" + stamp(start) + "\" stop=\"" + stamp(stop) + "\" channel=\"ch" +
-                   QByteArray::number(c) + ".bench\">\n    <title lang=\"ja\">" + Titles[(c + i) % std::size(Titles)] +
-                   "</title>\n    <desc lang=\"ja\">" + desc + "</desc>\n    <category lang=\"ja\">ドラマ</category>\n  </programme>\n";
+                   QByteArray::number(c) + ".bench\">\n    <title lang=\"ja\">" +
+                   Titles[(c + i) % std::size(Titles)] + "</title>\n    <desc lang=\"ja\">" + desc +
+                   "</desc>\n    <category lang=\"ja\">ドラマ</category>\n  </programme>\n";
         }
     }
     return xml + "</tv>\n";
@@ -125,8 +136,13 @@ BENCHMARK(BM_Guide_ReadAndListOverFloor)->Unit(benchmark::kMillisecond);
 void BM_Guide_SearchKey(benchmark::State& state) {
     GuideModel model;
     model.setGuide(Xmltv::readFile(files().weekPath).guide, Now);
-    const QStringList keys = {QStringLiteral("ど"), QStringLiteral("どら"), QStringLiteral("どらま"), QStringLiteral("ドラマ１"),
-                              QStringLiteral("ﾁｬﾝﾈﾙ4"), QStringLiteral("チャンネル49"), QString()};
+    const QStringList keys = {QStringLiteral("ど"),
+                              QStringLiteral("どら"),
+                              QStringLiteral("どらま"),
+                              QStringLiteral("ドラマ１"),
+                              QStringLiteral("ﾁｬﾝﾈﾙ4"),
+                              QStringLiteral("チャンネル49"),
+                              QString()};
     qsizetype i = 0;
     for (auto _ : state)
         model.setFilter(keys[i++ % keys.size()]);

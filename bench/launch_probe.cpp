@@ -3,11 +3,10 @@
 // mapped. A window is the program's by its _NET_WM_PID; the icon counts as embedded once a
 // window of the program is viewable inside the tray host's window tree.
 //
-// Usage: launch_probe [--tray WINDOW | --items FILE] [--window] [--timeout SECONDS] [--log FILE] -- PROGRAM [ARGS...]
-// With --items (a StatusNotifierItem panel, which draws the icon where X cannot see it) the
-// icon counts as there once FILE, where the panel's watcher writes each registration, grew.
-// Prints "pid=P icon_ms=T window_ms=T" (-1 for what was not awaited or did not come) and
-// exits; the program keeps running.
+// Usage: launch_probe [--tray WINDOW | --items FILE] [--window] [--timeout SECONDS] [--log FILE] -- PROGRAM
+// [ARGS...] With --items (a StatusNotifierItem panel, which draws the icon where X cannot see it) the icon
+// counts as there once FILE, where the panel's watcher writes each registration, grew. Prints "pid=P
+// icon_ms=T window_ms=T" (-1 for what was not awaited or did not come) and exits; the program keeps running.
 //
 // Or: launch_probe --watch PID --at EPOCH_MS [--timeout SECONDS]
 // waits for a top-level window of the running program PID to become viewable (one viewable
@@ -21,8 +20,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 

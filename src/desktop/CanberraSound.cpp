@@ -34,7 +34,8 @@ const Canberra* library() {
             return nullptr;
         static Canberra lib;
         lib.create = reinterpret_cast<decltype(lib.create)>(::dlsym(handle, "ca_context_create"));
-        lib.changeProps = reinterpret_cast<decltype(lib.changeProps)>(::dlsym(handle, "ca_context_change_props"));
+        lib.changeProps =
+            reinterpret_cast<decltype(lib.changeProps)>(::dlsym(handle, "ca_context_change_props"));
         lib.play = reinterpret_cast<decltype(lib.play)>(::dlsym(handle, "ca_context_play"));
         lib.cancel = reinterpret_cast<decltype(lib.cancel)>(::dlsym(handle, "ca_context_cancel"));
         return lib.create && lib.changeProps && lib.play && lib.cancel ? &lib : nullptr;
@@ -107,7 +108,7 @@ void CanberraSound::play(const QByteArray& path) {
         // The library opens the file during the call, so the descriptor may go right after it.
         const QByteArray viaDescriptor = "/proc/self/fd/" + QByteArray::number(fd);
         rc = lib.play(c, SoundId, CA_PROP_MEDIA_FILENAME, viaDescriptor.constData(),
-                             static_cast<const char*>(nullptr));
+                      static_cast<const char*>(nullptr));
         ::close(fd);
     }
     // A missing or unplayable file is found out at once, before playing starts. The two

@@ -30,8 +30,8 @@ uint unwrapped(QVariant v) {
 }
 
 QString lxqtConfText() {
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                                QStringLiteral("lxqt/lxqt.conf"));
+    const QString file =
+        QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("lxqt/lxqt.conf"));
     QFile f(file);
     if (file.isEmpty() || f.size() > 1 << 20 || !f.open(QIODevice::ReadOnly))
         return {};
@@ -110,7 +110,8 @@ void ColourScheme::follow() {
             w->deleteLater();
             const QDBusMessage reply = w->reply();
             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                if (const std::optional<bool> dark = fromPortalValue(unwrapped(reply.arguments().constFirst())))
+                if (const std::optional<bool> dark =
+                        fromPortalValue(unwrapped(reply.arguments().constFirst())))
                     apply(*dark);
         });
     }

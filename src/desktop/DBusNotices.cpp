@@ -208,8 +208,8 @@ void DBusNotices::sendNotify(const Step& step) {
     QStringList actions;
     if (m_capabilities->contains(QStringLiteral("actions")))
         // "default" is a click on the notice itself (GNOME shows no button for it).
-        actions = {QStringLiteral("default"), QStringLiteral("表示"), QStringLiteral("watch"),
-                   QStringLiteral("見る"), QStringLiteral("snooze"), QStringLiteral("時間延長")};
+        actions = {QStringLiteral("default"), QStringLiteral("表示"),   QStringLiteral("watch"),
+                   QStringLiteral("見る"),    QStringLiteral("snooze"), QStringLiteral("時間延長")};
     QVariantMap hints;
     hints.insert(QStringLiteral("suppress-sound"), true); // the popup plays the program's own sound
     hints.insert(QStringLiteral("desktop-entry"), m_appId);

@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
-#include <QPalette>
-#include <QTextDocument>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 

@@ -23,8 +23,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
-#include <system_error>
 #include <pwd.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 

@@ -19,7 +19,8 @@ template <typename Reply> using XReply = std::unique_ptr<Reply, decltype(&std::f
 
 xcb_atom_t atom(xcb_connection_t* x, const QByteArray& name) {
     XReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr),
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(name.size()), name.constData()),
+                              nullptr),
         &std::free);
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
@@ -98,7 +99,8 @@ void TrayHostWatch::followOwner() {
     // A tray that goes while it is being followed is seen by the second look.
     for (;;) {
         XReply<xcb_get_selection_owner_reply_t> reply(
-            xcb_get_selection_owner_reply(m_x, xcb_get_selection_owner(m_x, m_selection), nullptr), &std::free);
+            xcb_get_selection_owner_reply(m_x, xcb_get_selection_owner(m_x, m_selection), nullptr),
+            &std::free);
         m_owner = reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
         if (m_owner == XCB_WINDOW_NONE || hearStructureOf(m_x, m_owner))
             return;

@@ -14,7 +14,8 @@ GuideLoader::~GuideLoader() {
 
 QString GuideLoader::addressProblem(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
         return QStringLiteral("番組表のアドレスは http:// か https:// で始めてください。");
     return {};
 }
@@ -48,7 +49,8 @@ void GuideLoader::fail(const QString& message) {
     Q_EMIT finished(result);
 }
 
-void GuideLoader::read(std::function<GuideResult(const std::atomic_bool&, const std::function<void(int)>&)> work) {
+void GuideLoader::read(
+    std::function<GuideResult(const std::atomic_bool&, const std::function<void(int)>&)> work) {
     m_cancel = std::make_shared<std::atomic_bool>(false);
     m_result = std::make_shared<GuideResult>();
     m_busy = true;
@@ -57,10 +59,13 @@ void GuideLoader::read(std::function<GuideResult(const std::atomic_bool&, const 
     auto result = m_result;
     m_thread = QThread::create([self, cancel, result, work = std::move(work)] {
         const auto progress = [self, cancel](int permille) {
-            QMetaObject::invokeMethod(self.data(), [self, cancel, permille] {
-                if (self && !cancel->load())
-                    Q_EMIT self->progress(permille, QStringLiteral("読み込み中"));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, cancel, permille] {
+                    if (self && !cancel->load())
+                        Q_EMIT self->progress(permille, QStringLiteral("読み込み中"));
+                },
+                Qt::QueuedConnection);
         };
         *result = work(*cancel, progress);
     });
@@ -127,9 +132,12 @@ void GuideLoader::downloadDone(const DownloadEnd& end) {
     case DownloadEnd::Kind::TooLarge:
         return fail(Xmltv::tooLargeMessage());
     case DownloadEnd::Kind::OtherScheme:
-        return fail(QStringLiteral("別の方式のアドレス（%1）への転送は受け付けません。").arg(end.to.toDisplayString()));
+        return fail(QStringLiteral("別の方式のアドレス（%1）への転送は受け付けません。")
+                        .arg(end.to.toDisplayString()));
     case DownloadEnd::Kind::HttpError:
-        return fail(QStringLiteral("サーバーがエラーを返しました（HTTP %1 %2）: %3").arg(end.status).arg(end.reason, where));
+        return fail(QStringLiteral("サーバーがエラーを返しました（HTTP %1 %2）: %3")
+                        .arg(end.status)
+                        .arg(end.reason, where));
     case DownloadEnd::Kind::Timeout:
         return fail(QStringLiteral("%1 秒待っても応答がありません: %2").arg(m_timeoutMs / 1000.0).arg(where));
     case DownloadEnd::Kind::Failed:

@@ -17,11 +17,16 @@ QDateTime asUtc(qint64 ms) {
 
 QString clockText(qint64 localMs) {
     const qint64 inDay = ((localMs % DayMs) + DayMs) % DayMs / 60000;
-    return QStringLiteral("%1:%2").arg(inDay / 60, 2, 10, QLatin1Char('0')).arg(inDay % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(inDay / 60, 2, 10, QLatin1Char('0'))
+        .arg(inDay % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString dayCaption(const QDate& date) {
-    return QStringLiteral("%1月%2日（%3）").arg(date.month()).arg(date.day()).arg(QString::fromUtf8(WeekdayNames[date.dayOfWeek() - 1]));
+    return QStringLiteral("%1月%2日（%3）")
+        .arg(date.month())
+        .arg(date.day())
+        .arg(QString::fromUtf8(WeekdayNames[date.dayOfWeek() - 1]));
 }
 
 } // namespace
@@ -173,7 +178,9 @@ void GuideModel::rebuildRows() {
         for (const int i : m_groups[static_cast<std::size_t>(g)].entries) {
             const auto at = static_cast<std::size_t>(i);
             if (m_filter.isEmpty() || channelFound[static_cast<std::size_t>(m_entryChannels[at])] ||
-                QStringView(m_keys).sliced(m_keyStarts[at], m_keyStarts[at + 1] - m_keyStarts[at]).contains(m_filter))
+                QStringView(m_keys)
+                    .sliced(m_keyStarts[at], m_keyStarts[at + 1] - m_keyStarts[at])
+                    .contains(m_filter))
                 m_rows.push_back(i);
         }
         if (m_rows.size() == caption + 1)
@@ -212,7 +219,8 @@ QVariant GuideModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole)
         return {};
     if (item < 0)
-        return index.column() == 0 ? QVariant(m_groups[static_cast<std::size_t>(-item - 1)].caption) : QVariant();
+        return index.column() == 0 ? QVariant(m_groups[static_cast<std::size_t>(-item - 1)].caption)
+                                   : QVariant();
     const GuideEntry& e = m_entries[static_cast<std::size_t>(item)];
     switch (index.column()) {
     case MarkColumn:

@@ -11,14 +11,22 @@ namespace {
 // Characters whose JIS mapping CP932 does not take, as CP932 writes them.
 QChar cp932Form(QChar c) {
     switch (c.unicode()) {
-    case 0x301C: return QChar(0xFF5E); // wave dash → full-width tilde
-    case 0x2016: return QChar(0x2225); // double vertical line → parallel to
-    case 0x2212: return QChar(0xFF0D); // minus sign → full-width hyphen-minus
-    case 0x00A2: return QChar(0xFFE0); // cent sign
-    case 0x00A3: return QChar(0xFFE1); // pound sign
-    case 0x00AC: return QChar(0xFFE2); // not sign
-    case 0x2014: return QChar(0x2015); // em dash → horizontal bar
-    default: return c;
+    case 0x301C:
+        return QChar(0xFF5E); // wave dash → full-width tilde
+    case 0x2016:
+        return QChar(0x2225); // double vertical line → parallel to
+    case 0x2212:
+        return QChar(0xFF0D); // minus sign → full-width hyphen-minus
+    case 0x00A2:
+        return QChar(0xFFE0); // cent sign
+    case 0x00A3:
+        return QChar(0xFFE1); // pound sign
+    case 0x00AC:
+        return QChar(0xFFE2); // not sign
+    case 0x2014:
+        return QChar(0x2015); // em dash → horizontal bar
+    default:
+        return c;
     }
 }
 
@@ -52,14 +60,22 @@ ListNo listFor(Choice choice, const GuideEntry& entry) {
 
 QByteArray& RowTexts::text(Field field) {
     switch (field) {
-    case Field::ap: return ap;
-    case Field::hh: return hh;
-    case Field::mm: return mm;
-    case Field::ti: return ti;
-    case Field::ch: return ch;
-    case Field::da: return da;
-    case Field::fr: return fr;
-    case Field::en: return en;
+    case Field::ap:
+        return ap;
+    case Field::hh:
+        return hh;
+    case Field::mm:
+        return mm;
+    case Field::ti:
+        return ti;
+    case Field::ch:
+        return ch;
+    case Field::da:
+        return da;
+    case Field::fr:
+        return fr;
+    case Field::en:
+        return en;
     }
     return ap;
 }
@@ -113,20 +129,26 @@ std::optional<int> sameRow(const ScheduleList& list, const RowTexts& texts, int 
     for (int row = 1; row <= DataRows; ++row) {
         if (row == except)
             continue;
-        if (cellOf(list, row, Field::ap) == texts.ap && Numbers::toIntDef(cellOf(list, row, Field::hh), -2) == hour &&
-            Numbers::toIntDef(cellOf(list, row, Field::mm), -2) == minute && cellOf(list, row, Field::ti) == texts.ti &&
-            (list.listNo() != SpecialList || Numbers::toIntDef(cellOf(list, row, Field::da), -2) == Numbers::toIntDef(texts.da, -1)))
+        if (cellOf(list, row, Field::ap) == texts.ap &&
+            Numbers::toIntDef(cellOf(list, row, Field::hh), -2) == hour &&
+            Numbers::toIntDef(cellOf(list, row, Field::mm), -2) == minute &&
+            cellOf(list, row, Field::ti) == texts.ti &&
+            (list.listNo() != SpecialList ||
+             Numbers::toIntDef(cellOf(list, row, Field::da), -2) == Numbers::toIntDef(texts.da, -1)))
             return row;
     }
     return std::nullopt;
 }
 
 QString fullListMessage(ListNo list) {
-    return QStringLiteral("%1のリストは一杯です。\n空いた行がないので、番組を追加できません。").arg(FieldRules::listName(list));
+    return QStringLiteral("%1のリストは一杯です。\n空いた行がないので、番組を追加できません。")
+        .arg(FieldRules::listName(list));
 }
 
 QString alreadyListedMessage(ListNo list, int row) {
-    return QStringLiteral("この番組は%1のリストの%2行目に登録済みです。").arg(FieldRules::listName(list)).arg(row);
+    return QStringLiteral("この番組は%1のリストの%2行目に登録済みです。")
+        .arg(FieldRules::listName(list))
+        .arg(row);
 }
 
 } // namespace GuidePick

@@ -23,22 +23,24 @@ public:
         QNetworkRequest get(request.url);
         // Redirects are followed only within the scheme asked for: no https page may hand the
         // request on to plain http, nor http to anything but http.
-        get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        get.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
         get.setMaximumRedirectsAllowed(5);
         get.setTransferTimeout(request.timeoutMs);
         get.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Tivoket"));
         QNetworkReply* reply = m_network.get(get);
         m_reply = reply;
         const QString scheme = request.url.scheme().toLower();
-        QObject::connect(reply, &QNetworkReply::redirected, &m_context, [this, reply, scheme](const QUrl& to) {
-            if (to.scheme().toLower() != scheme) {
-                m_problem = DownloadEnd::Kind::OtherScheme;
-                m_to = to;
-                reply->abort();
-                return;
-            }
-            Q_EMIT reply->redirectAllowed();
-        });
+        QObject::connect(reply, &QNetworkReply::redirected, &m_context,
+                         [this, reply, scheme](const QUrl& to) {
+                             if (to.scheme().toLower() != scheme) {
+                                 m_problem = DownloadEnd::Kind::OtherScheme;
+                                 m_to = to;
+                                 reply->abort();
+                                 return;
+                             }
+                             Q_EMIT reply->redirectAllowed();
+                         });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_context, [this, reply] {
             if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > m_maxBytes)
                 tooLarge(reply);
@@ -48,10 +50,11 @@ public:
             if (m_body.size() > m_maxBytes)
                 tooLarge(reply);
         });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_context, [this](qint64 received, qint64 total) {
-            if (m_handlers.progress)
-                m_handlers.progress(received, total > 0 ? total : -1);
-        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_context,
+                         [this](qint64 received, qint64 total) {
+                             if (m_handlers.progress)
+                                 m_handlers.progress(received, total > 0 ? total : -1);
+                         });
         QObject::connect(reply, &QNetworkReply::finished, &m_context, [this, reply] { done(reply); });
     }
 
@@ -86,8 +89,10 @@ private:
             end.kind = *m_problem;
             end.to = m_to;
         } else if (end.status >= 300 && end.status < 400 &&
-                   reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl()).scheme().toLower() !=
-                       reply->url().scheme().toLower()) {
+                   reply->url()
+                           .resolved(reply->header(QNetworkRequest::LocationHeader).toUrl())
+                           .scheme()
+                           .toLower() != reply->url().scheme().toLower()) {
             // A redirect Qt does not follow itself: to a scheme it has no access for (ftp:, file:).
             end.kind = DownloadEnd::Kind::OtherScheme;
             end.to = reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());

@@ -26,7 +26,8 @@ public:
     InputDevice(QIODevice& source, qint64 size, const Xmltv::ReadControl& control)
         : m_source(source), m_size(size), m_control(control) {
         m_source.peek(m_magic, 2);
-        if (static_cast<unsigned char>(m_magic[0]) == 0x1f && static_cast<unsigned char>(m_magic[1]) == 0x8b) {
+        if (static_cast<unsigned char>(m_magic[0]) == 0x1f &&
+            static_cast<unsigned char>(m_magic[1]) == 0x8b) {
             m_gzip = true;
             m_zs = {};
             inflateInit2(&m_zs, 15 + 16); // gzip only
@@ -150,7 +151,8 @@ public:
         if (!findRoot())
             return m_error;
         if (m_reader.name() != QLatin1String("tv"))
-            return QStringLiteral("XMLTV の番組表ではありません（最初の要素が <%1> です）。").arg(m_reader.name());
+            return QStringLiteral("XMLTV の番組表ではありません（最初の要素が <%1> です）。")
+                .arg(m_reader.name());
         int count = 0;
         while (m_reader.readNextStartElement()) {
             const QStringView name = m_reader.name();
@@ -186,7 +188,8 @@ private:
                 return true;
             }
         }
-        m_error = m_reader.hasError() ? readerError() : QStringLiteral("XML ではありません（中身がありません）。");
+        m_error =
+            m_reader.hasError() ? readerError() : QStringLiteral("XML ではありません（中身がありません）。");
         return false;
     }
 
@@ -200,7 +203,9 @@ private:
             return QStringLiteral("文字コードの宣言と中身が合いません（%1）。").arg(message);
         if (!m_started)
             return QStringLiteral("XML ではありません（%1）。").arg(message);
-        return QStringLiteral("番組表の XML に誤りがあります（%1 行目: %2）。").arg(m_reader.lineNumber()).arg(message);
+        return QStringLiteral("番組表の XML に誤りがあります（%1 行目: %2）。")
+            .arg(m_reader.lineNumber())
+            .arg(message);
     }
 
     int channelIndex(const QString& id) {
@@ -221,7 +226,8 @@ private:
             if (!named && m_reader.name() == QLatin1String("display-name")) {
                 const QString name = m_reader.readElementText().trimmed();
                 if (!name.isEmpty()) {
-                    m_guide.channels[static_cast<std::size_t>(index)].name = QString(name.constData(), name.size());
+                    m_guide.channels[static_cast<std::size_t>(index)].name =
+                        QString(name.constData(), name.size());
                     named = true;
                 }
             } else {
@@ -241,7 +247,8 @@ private:
         bool japanese = false;
         while (m_reader.readNextStartElement()) {
             if (m_reader.name() == QLatin1String("title") && (p.title.isEmpty() || !japanese)) {
-                const bool ja = m_reader.attributes().value(QLatin1String("lang")).startsWith(QLatin1String("ja"));
+                const bool ja =
+                    m_reader.attributes().value(QLatin1String("lang")).startsWith(QLatin1String("ja"));
                 const QString title = m_reader.readElementText().trimmed();
                 if (!title.isEmpty() && (p.title.isEmpty() || ja)) {
                     p.title = QString(title.constData(), title.size()); // no spare room: the list keeps it
@@ -270,12 +277,15 @@ private:
     void finish() {
         auto& programmes = m_guide.programmes;
         const auto before = programmes.size();
-        std::erase_if(programmes, [this](const GuideProgramme& p) { return !m_declared[static_cast<std::size_t>(p.channel)]; });
+        std::erase_if(programmes, [this](const GuideProgramme& p) {
+            return !m_declared[static_cast<std::size_t>(p.channel)];
+        });
         m_guide.unknownChannel = static_cast<int>(before - programmes.size());
         std::vector<std::size_t> order(programmes.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return std::tie(programmes[a].channel, programmes[a].start) < std::tie(programmes[b].channel, programmes[b].start);
+            return std::tie(programmes[a].channel, programmes[a].start) <
+                   std::tie(programmes[b].channel, programmes[b].start);
         });
         for (std::size_t i = 0; i + 1 < order.size(); ++i) {
             GuideProgramme& p = programmes[order[i]];

@@ -23,8 +23,8 @@ constexpr qint64 MaxBytes = 200LL * 1024 * 1024;
 QString tooLargeMessage();
 
 struct ReadControl {
-    const std::atomic_bool* cancel = nullptr;      // read stops soon after it turns true
-    std::function<void(int permille)> progress;    // how much of the input is read, 0..1000
+    const std::atomic_bool* cancel = nullptr;   // read stops soon after it turns true
+    std::function<void(int permille)> progress; // how much of the input is read, 0..1000
     qint64 maxBytes = MaxBytes;
 };
 

@@ -82,7 +82,8 @@ public:
         t.folder = std::make_shared<const CheckedFolder>(m_fd, m_status);
         m_fd = -1;
         t.sharedFolder = Ownership::othersMayWrite(
-            m_status, m_user, (m_status.st_mode & S_IWGRP) ? Ownership::privateGroupOf(m_user) : std::nullopt);
+            m_status, m_user,
+            (m_status.st_mode & S_IWGRP) ? Ownership::privateGroupOf(m_user) : std::nullopt);
     }
 
 private:
@@ -146,7 +147,8 @@ Target resolve(const QByteArray& path) {
         }
         struct stat st {};
         if (!last) {
-            const int fd = ::openat(walk.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int fd =
+                ::openat(walk.fd(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd >= 0) {
                 if (!walk.enter(fd, walk.child(name), t))
                     return t;
@@ -155,7 +157,8 @@ Target resolve(const QByteArray& path) {
             // A link (refused as a folder by O_NOFOLLOW), or nothing to enter.
             const int error = errno;
             if ((error != ENOTDIR && error != ELOOP) ||
-                ::fstatat(walk.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+                ::fstatat(walk.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISLNK(st.st_mode)) {
                 t.error = error; // ENOENT: a folder yet to be made, with everything under it
                 t.path = walk.child(name) + joined(left);
                 return t;
@@ -205,11 +208,13 @@ int openToRead(const Target& target, int flags) {
         errno = ENOENT;
         return -1;
     }
-    const int fd = ::openat(target.folder->fd(), target.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags);
+    const int fd =
+        ::openat(target.folder->fd(), target.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || (target.exists && (st.st_dev != target.st.st_dev || st.st_ino != target.st.st_ino))) {
+    if (::fstat(fd, &st) != 0 ||
+        (target.exists && (st.st_dev != target.st.st_dev || st.st_ino != target.st.st_ino))) {
         ::close(fd);
         errno = EACCES;
         return -1;

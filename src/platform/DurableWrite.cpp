@@ -111,7 +111,8 @@ int createTemporary(int folder, const QByteArray& base, mode_t mode, QByteArray&
         temp = temporaryPrefix(base) + pid;
         if (attempt > 0)
             temp += "-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd =
+            ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

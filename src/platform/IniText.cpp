@@ -499,8 +499,7 @@ Snapshot::~Snapshot() = default;
 Snapshot::Snapshot(Snapshot&&) noexcept = default;
 Snapshot& Snapshot::operator=(Snapshot&&) noexcept = default;
 
-std::optional<QByteArray> Snapshot::read(const QByteArray& section,
-                                                      const QByteArray& key) const {
+std::optional<QByteArray> Snapshot::read(const QByteArray& section, const QByteArray& key) const {
     if (m_impl->unicode) {
         const Str<char16_t> s = unitsOf(section);
         const Str<char16_t> k = unitsOf(key);
@@ -512,7 +511,7 @@ std::optional<QByteArray> Snapshot::read(const QByteArray& section,
 }
 
 std::optional<QByteArray> readFrom(const QByteArray& content, const QByteArray& section,
-                                    const QByteArray& key) {
+                                   const QByteArray& key) {
     if (const Encoding encoding = encodingOf(content); encoding != Encoding::Cp932) {
         const Str<char16_t> units = decodeFile(content, encoding).units;
         const std::optional<Sv<char16_t>> v = findValue<char16_t>(units, unitsOf(section), unitsOf(key));
@@ -525,8 +524,7 @@ std::optional<QByteArray> readFrom(const QByteArray& content, const QByteArray& 
     return v ? std::optional<QByteArray>(valueBytes(*v)) : std::nullopt;
 }
 
-bool applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
-             const QByteArray& value) {
+bool applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key, const QByteArray& value) {
     return applyAllTo(content, {Entry{section, key, value}});
 }
 

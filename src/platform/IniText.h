@@ -52,8 +52,7 @@ std::optional<QByteArray> readFrom(const QByteArray& content, const QByteArray& 
                                    const QByteArray& key);
 // Writes one key into content. False, with content as it was, when its encoding cannot be
 // written back.
-bool applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key,
-             const QByteArray& value);
+bool applyTo(QByteArray& content, const QByteArray& section, const QByteArray& key, const QByteArray& value);
 // All entries in order in one pass, as one write of them all; false as applyTo.
 bool applyAllTo(QByteArray& content, const std::vector<Entry>& entries);
 

@@ -34,8 +34,9 @@ constexpr qint64 MaxJournalBytes = 2 * MaxFileBytes + 64 * 1024;
 
 // The numbers of the header after the lengths, as written.
 QByteArray numbersOf(const JournalEntry& e) {
-    return QByteArray::number(e.device) + " " + QByteArray::number(e.inode) + " " + QByteArray::number(e.step) +
-           " " + QByteArray::number(e.changedSeconds) + " " + QByteArray::number(e.changedNanoseconds);
+    return QByteArray::number(e.device) + " " + QByteArray::number(e.inode) + " " +
+           QByteArray::number(e.step) + " " + QByteArray::number(e.changedSeconds) + " " +
+           QByteArray::number(e.changedNanoseconds);
 }
 
 QByteArray checksum(const JournalEntry& e) {
@@ -223,8 +224,8 @@ QByteArray journalOf(const Target& target, const QByteArray& old, const QByteArr
 
 QByteArray journalBytes(const JournalEntry& e) {
     return journalMagic + QByteArray::number(e.path.size()) + " " + QByteArray::number(e.old.size()) + " " +
-           QByteArray::number(e.content.size()) + " " + numbersOf(e) + " " + checksum(e) + "\n" + e.path + e.old +
-           e.content;
+           QByteArray::number(e.content.size()) + " " + numbersOf(e) + " " + checksum(e) + "\n" + e.path +
+           e.old + e.content;
 }
 
 bool readJournal(const QByteArray& bytes, JournalEntry& e) {
@@ -233,7 +234,8 @@ bool readJournal(const QByteArray& bytes, JournalEntry& e) {
     const qsizetype lineEnd = bytes.indexOf('\n', journalMagic.size());
     if (lineEnd < 0)
         return false;
-    const QList<QByteArray> fields = bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
+    const QList<QByteArray> fields =
+        bytes.sliced(journalMagic.size(), lineEnd - journalMagic.size()).split(' ');
     if (fields.size() != 9)
         return false;
     // Each length is taken only while the journal still holds that many bytes, so no sum
@@ -246,8 +248,9 @@ bool readJournal(const QByteArray& bytes, JournalEntry& e) {
     if (!takeLength(fields[0], left, pathSize) || !takeLength(fields[1], left, oldSize) ||
         !takeLength(fields[2], left, contentSize) || left != 0)
         return false;
-    if (!takeNumber(fields[3], e.device) || !takeNumber(fields[4], e.inode) || !takeNumber(fields[5], e.step) ||
-        !takeNumber(fields[6], e.changedSeconds) || !takeNumber(fields[7], e.changedNanoseconds) || e.step == 0 ||
+    if (!takeNumber(fields[3], e.device) || !takeNumber(fields[4], e.inode) ||
+        !takeNumber(fields[5], e.step) || !takeNumber(fields[6], e.changedSeconds) ||
+        !takeNumber(fields[7], e.changedNanoseconds) || e.step == 0 ||
         e.step > static_cast<qulonglong>(MaxJournalBytes))
         return false;
     e.path = bytes.sliced(body, pathSize);
@@ -286,7 +289,8 @@ namespace {
 
 // Whether the file's change time is the one the write found, or one the write's own first step
 // can have left: at or after the journal was put in place, and soon after it.
-bool changedOnlyByTheCutWrite(const struct stat& file, const JournalEntry& entry, const struct stat& journal) {
+bool changedOnlyByTheCutWrite(const struct stat& file, const JournalEntry& entry,
+                              const struct stat& journal) {
     if (static_cast<qulonglong>(file.st_ctim.tv_sec) == entry.changedSeconds &&
         static_cast<qulonglong>(file.st_ctim.tv_nsec) == entry.changedNanoseconds)
         return true;
@@ -353,8 +357,9 @@ QString distrust(const Target& target, const JournalEntry& entry) {
     if (entry.path != target.path)
         return QStringLiteral("the journal is one of another file");
     if (!target.trusted())
-        return QStringLiteral("the settings file is behind another user's link or in a folder that others may "
-                              "write");
+        return QStringLiteral(
+            "the settings file is behind another user's link or in a folder that others may "
+            "write");
     return {};
 }
 

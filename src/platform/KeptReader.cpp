@@ -81,7 +81,8 @@ bool readFrom(int fd, off_t size, QByteArray& out) {
 
 bool sameStatus(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid &&
-           a.st_gid == b.st_gid && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+           a.st_gid == b.st_gid && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // Opens the target's file for reading when it is one to read: a trusted regular file of a
@@ -155,8 +156,8 @@ ReadResult Reader::read(const QByteArray& path, QByteArray& out) {
         const uid_t user = ::geteuid();
         if (path == m_path && ::stat(path.constData(), &st) == 0 && sameStatus(st, m_opened) &&
             ::fstat(m_folder->fd(), &folder) == 0 &&
-            !Ownership::othersMayWrite(folder, user,
-                                       (folder.st_mode & S_IWGRP) ? Ownership::privateGroupOf(user) : std::nullopt))
+            !Ownership::othersMayWrite(
+                folder, user, (folder.st_mode & S_IWGRP) ? Ownership::privateGroupOf(user) : std::nullopt))
             return readOpen(st.st_size, out);
         close();
     }

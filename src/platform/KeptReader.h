@@ -53,10 +53,10 @@ private:
     ReadResult readOpen(off_t size, QByteArray& out);
 
     int m_fd = -1;
-    struct stat m_opened {}; // the open file's status when it was opened
-    QByteArray m_path;       // the path it was found at
+    struct stat m_opened {};                       // the open file's status when it was opened
+    QByteArray m_path;                             // the path it was found at
     std::shared_ptr<const CheckedFolder> m_folder; // the folder the walk found it in
-    dev_t m_fileSystem = 0;  // the file system last looked at, and whether it keeps files open
+    dev_t m_fileSystem = 0; // the file system last looked at, and whether it keeps files open
     bool m_fileSystemKnown = false;
     bool m_keepOpen = false;
 };

@@ -16,14 +16,14 @@ namespace {
 
 std::optional<gid_t> lookUpPrivateGroup(uid_t user) {
     std::vector<char> buffer(16384);
-    passwd pw {};
+    passwd pw{};
     passwd* found = nullptr;
     if (::getpwuid_r(user, &pw, buffer.data(), buffer.size(), &found) != 0 || !found)
         return std::nullopt;
     const std::string name = pw.pw_name;
     const gid_t gid = pw.pw_gid;
     std::vector<char> groupBuffer(65536);
-    group gr {};
+    group gr{};
     group* groupFound = nullptr;
     if (::getgrgid_r(gid, &gr, groupBuffer.data(), groupBuffer.size(), &groupFound) != 0 || !groupFound)
         return std::nullopt;

@@ -47,7 +47,8 @@ void loadSchedule(const ProfileFile::Snapshot& file, Schedule& schedule) {
     }
 }
 
-SettingsFile::Batch scheduleBatch(QPoint mainWindowTopLeft, const Schedule& schedule, SettingsFile::Batch first) {
+SettingsFile::Batch scheduleBatch(QPoint mainWindowTopLeft, const Schedule& schedule,
+                                  SettingsFile::Batch first) {
     SettingsFile::Batch batch = std::move(first);
     batch.reserve(batch.entries().size() + 2 + 480);
     batch.writeInteger(QByteArrayLiteral("MainForm"), QByteArrayLiteral("Top"), mainWindowTopLeft.y());
@@ -119,9 +120,9 @@ ScheduleStore::Saved ScheduleStore::save(QPoint mainWindowTopLeft, Schedule& sch
 ScheduleStore::Saved ScheduleStore::toRescueCopy(const SettingsFile::Batch& batch, const QDateTime& now) {
     QString problem;
     const QString folder = StateFolder::ensure(&problem);
-    const QString copy = folder.isEmpty()
-                             ? QString()
-                             : RescueCopy::write(folder, m_settings.path(), m_settings.contentWith(batch), now, &problem);
+    const QString copy = folder.isEmpty() ? QString()
+                                          : RescueCopy::write(folder, m_settings.path(),
+                                                              m_settings.contentWith(batch), now, &problem);
     if (copy.isEmpty())
         throw SettingsWriteError(m_settings.path());
     // Each later save of the run replaces the copy of the one before.

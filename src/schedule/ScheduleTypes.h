@@ -13,7 +13,7 @@ constexpr ListNo FirstList = 1;
 constexpr ListNo LastList = 9;
 constexpr ListNo SpecialList = 8;
 constexpr ListNo EverydayList = 9;
-constexpr int DataRows = 10;  // rows 1..10; row 0 is the header
+constexpr int DataRows = 10; // rows 1..10; row 0 is the header
 constexpr int GridRows = 11;
 
 // The integer values are the grids' Tag.
@@ -23,7 +23,9 @@ enum class Field { ap, hh, mm, ti, ch, da, fr, en };
 
 ListKind kindOf(ListNo list);
 int columnCount(ListKind kind);
-inline int columnCount(ListNo list) { return columnCount(kindOf(list)); }
+inline int columnCount(ListNo list) {
+    return columnCount(kindOf(list));
+}
 
 // Column of a field in a list of this kind, or nullopt when the kind has no such field.
 std::optional<int> columnOf(ListKind kind, Field field);
@@ -35,7 +37,9 @@ const std::vector<Field>& fieldsOf(ListKind kind);
 const char* fieldName(Field field);
 
 // The weekday list of a date: 1 Sunday .. 7 Saturday.
-inline ListNo weekdayListOf(const QDate& date) { return date.dayOfWeek() % 7 + 1; } // Qt: Monday 1 .. Sunday 7
+inline ListNo weekdayListOf(const QDate& date) {
+    return date.dayOfWeek() % 7 + 1;
+} // Qt: Monday 1 .. Sunday 7
 
 // Settings section of a list: "SUN" ... "SAT", "SPC", "EVD".
 const char* sectionOf(ListNo list);

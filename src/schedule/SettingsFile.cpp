@@ -89,7 +89,8 @@ QByteArray SettingsFile::contentWith(const Batch& batch) const {
     // Whatever a read refuses (no regular file, another user's link, a shared folder) counts as
     // empty, and so does a content whose encoding cannot take the batch.
     QByteArray content;
-    if (m_file.readBytes(content) != AtomicFile::ReadResult::Ok || !IniText::applyAllTo(content, batch.entries())) {
+    if (m_file.readBytes(content) != AtomicFile::ReadResult::Ok ||
+        !IniText::applyAllTo(content, batch.entries())) {
         content.clear();
         IniText::applyAllTo(content, batch.entries());
     }

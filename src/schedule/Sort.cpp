@@ -42,7 +42,9 @@ QString sortKey(const ScheduleList& list, int row) {
     return key.isEmpty() ? sentinel : key;
 }
 
-void SortGrid(ScheduleList& list) { SortGrid(list, QLocale::system()); }
+void SortGrid(ScheduleList& list) {
+    SortGrid(list, QLocale::system());
+}
 
 void SortGrid(ScheduleList& list, const QLocale& locale) {
     std::array<QString, DataRows> keys;
@@ -52,7 +54,7 @@ void SortGrid(ScheduleList& list, const QLocale& locale) {
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 
-    std::array<int, DataRows> order;  // indexes into keys
+    std::array<int, DataRows> order; // indexes into keys
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return collator.compare(keys[a], keys[b]) < 0; });

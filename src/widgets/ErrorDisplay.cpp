@@ -14,7 +14,9 @@ std::function<void(const QString&)>& handler() {
 
 TivoketApplication::TivoketApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-void TivoketApplication::setErrorHandler(std::function<void(const QString&)> h) { handler() = std::move(h); }
+void TivoketApplication::setErrorHandler(std::function<void(const QString&)> h) {
+    handler() = std::move(h);
+}
 
 void TivoketApplication::reportError(const QString& message) {
     if (handler())

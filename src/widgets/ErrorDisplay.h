@@ -22,8 +22,7 @@ public:
 
 // Runs a settings save for an event handler: a refused write goes to the error display here,
 // so the exception never unwinds through the toolkit's frames. Returns whether it succeeded.
-template <class Save>
-bool saveReportingErrors(Save&& save) {
+template <class Save> bool saveReportingErrors(Save&& save) {
     try {
         save();
         return true;
@@ -35,8 +34,7 @@ bool saveReportingErrors(Save&& save) {
 
 // Runs work for an event handler with every error it throws going to the error display here,
 // as the display would show one escaping the handler. Returns whether it succeeded.
-template <class Work>
-bool runReportingErrors(Work&& work) {
+template <class Work> bool runReportingErrors(Work&& work) {
     try {
         work();
         return true;

@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QList>
-#include <QPointer>
 #include <QGuiApplication>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>

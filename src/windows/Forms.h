@@ -47,22 +47,58 @@ struct Forms {
     }
 };
 
-template <> inline TForm1*& Forms::entry<TForm1>() { return Form1; }
-template <> inline TForm2*& Forms::entry<TForm2>() { return Form2; }
-template <> inline TForm3*& Forms::entry<TForm3>() { return Form3; }
-template <> inline TAboutBox*& Forms::entry<TAboutBox>() { return AboutBox; }
-template <> inline TForm4*& Forms::entry<TForm4>() { return Form4; }
-template <> inline TForm5*& Forms::entry<TForm5>() { return Form5; }
-template <> inline TForm6*& Forms::entry<TForm6>() { return Form6; }
-template <> inline TForm7*& Forms::entry<TForm7>() { return Form7; }
-template <> inline TForm8*& Forms::entry<TForm8>() { return Form8; }
+template <> inline TForm1*& Forms::entry<TForm1>() {
+    return Form1;
+}
+template <> inline TForm2*& Forms::entry<TForm2>() {
+    return Form2;
+}
+template <> inline TForm3*& Forms::entry<TForm3>() {
+    return Form3;
+}
+template <> inline TAboutBox*& Forms::entry<TAboutBox>() {
+    return AboutBox;
+}
+template <> inline TForm4*& Forms::entry<TForm4>() {
+    return Form4;
+}
+template <> inline TForm5*& Forms::entry<TForm5>() {
+    return Form5;
+}
+template <> inline TForm6*& Forms::entry<TForm6>() {
+    return Form6;
+}
+template <> inline TForm7*& Forms::entry<TForm7>() {
+    return Form7;
+}
+template <> inline TForm8*& Forms::entry<TForm8>() {
+    return Form8;
+}
 
-template <> constexpr FormId Forms::idOf<TForm1>() { return FormId::Form1; }
-template <> constexpr FormId Forms::idOf<TForm2>() { return FormId::Form2; }
-template <> constexpr FormId Forms::idOf<TForm3>() { return FormId::Form3; }
-template <> constexpr FormId Forms::idOf<TAboutBox>() { return FormId::AboutBox; }
-template <> constexpr FormId Forms::idOf<TForm4>() { return FormId::Form4; }
-template <> constexpr FormId Forms::idOf<TForm5>() { return FormId::Form5; }
-template <> constexpr FormId Forms::idOf<TForm6>() { return FormId::Form6; }
-template <> constexpr FormId Forms::idOf<TForm7>() { return FormId::Form7; }
-template <> constexpr FormId Forms::idOf<TForm8>() { return FormId::Form8; }
+template <> constexpr FormId Forms::idOf<TForm1>() {
+    return FormId::Form1;
+}
+template <> constexpr FormId Forms::idOf<TForm2>() {
+    return FormId::Form2;
+}
+template <> constexpr FormId Forms::idOf<TForm3>() {
+    return FormId::Form3;
+}
+template <> constexpr FormId Forms::idOf<TAboutBox>() {
+    return FormId::AboutBox;
+}
+template <> constexpr FormId Forms::idOf<TForm4>() {
+    return FormId::Form4;
+}
+template <> constexpr FormId Forms::idOf<TForm5>() {
+    return FormId::Form5;
+}
+template <> constexpr FormId Forms::idOf<TForm6>() {
+    return FormId::Form6;
+}
+template <> constexpr FormId Forms::idOf<TForm7>() {
+    return FormId::Form7;
+}
+template <> constexpr FormId Forms::idOf<TForm8>() {
+    return FormId::Form8;
+}

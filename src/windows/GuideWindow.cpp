@@ -109,22 +109,24 @@ void acceptGuideDrops(QWidget* window, Forms& forms) {
 
 void offerGuideForRows(StringGrid* grid, ListNo list, Forms& forms) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [grid, list, &forms](const QPoint& at) {
-        const int row = grid->indexAt(at).row();
-        if (row < 1)
-            return; // the captions
-        QMenu menu(grid);
-        menu.setObjectName(QStringLiteral("GuideMenu"));
-        QAction* add = menu.addAction(QStringLiteral("番組表から追加(&G)..."));
-        if (menu.exec(grid->viewport()->mapToGlobal(at)) == add) {
-            if (TForm8* guide = forms.need<TForm8>())
-                guide->openForRow(list, row);
-        }
-    });
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
+                     [grid, list, &forms](const QPoint& at) {
+                         const int row = grid->indexAt(at).row();
+                         if (row < 1)
+                             return; // the captions
+                         QMenu menu(grid);
+                         menu.setObjectName(QStringLiteral("GuideMenu"));
+                         QAction* add = menu.addAction(QStringLiteral("番組表から追加(&G)..."));
+                         if (menu.exec(grid->viewport()->mapToGlobal(at)) == add) {
+                             if (TForm8* guide = forms.need<TForm8>())
+                                 guide->openForRow(list, row);
+                         }
+                     });
 }
 
 TForm8::TForm8(Forms& forms, Services& services, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+    : QDialog(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
       m_forms(forms), m_services(services), m_loader(new GuideLoader(this)), m_model(new GuideModel(this)) {
     build();
     connect(m_loader, &GuideLoader::progress, this, [this](int permille, const QString& what) {
@@ -249,7 +251,8 @@ void TForm8::build() {
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm8::Button1Click);
     connect(Edit2, &QLineEdit::textChanged, this, &TForm8::Edit2Change);
     connect(TableView1, &QAbstractItemView::activated, this, &TForm8::Button4Click);
-    connect(TableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TForm8::skipCaption);
+    connect(TableView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TForm8::skipCaption);
     Edit2->installEventFilter(this);
     setBusy(false);
 }
@@ -358,7 +361,8 @@ void TForm8::setBusy(bool busy) {
 void TForm8::say(const QString& text, bool problem) {
     Label2->setText(text);
     Label2->setVisible(!text.isEmpty());
-    setColour(Label2, QPalette::WindowText, problem ? QColor(192, 0, 0) : palette().color(QPalette::WindowText));
+    setColour(Label2, QPalette::WindowText,
+              problem ? QColor(192, 0, 0) : palette().color(QPalette::WindowText));
 }
 
 void TForm8::Button1Click() {
@@ -377,7 +381,8 @@ void TForm8::Button1Click() {
     const QByteArray bytes = Cp932::encodeLossy(address);
     if (Options::read(m_services.settings, &Options::Values::guideUrl) != bytes)
         saveReportingErrors([&] {
-            m_services.settings.writeString(Options::Section, Options::of(&Options::Values::guideUrl).key, bytes);
+            m_services.settings.writeString(Options::Section, Options::of(&Options::Values::guideUrl).key,
+                                            bytes);
         });
     m_loader->loadUrl(address);
     if (m_loader->busy()) {
@@ -412,7 +417,9 @@ void TForm8::loadDone(const GuideResult& result) {
     }
     m_model->setGuide(result.guide, m_services.clock.now().toMSecsSinceEpoch());
     markCaptions();
-    QString text = QStringLiteral("番組 %1 件（%2 チャンネル）").arg(m_model->programmeCount()).arg(result.guide.channels.size());
+    QString text = QStringLiteral("番組 %1 件（%2 チャンネル）")
+                       .arg(m_model->programmeCount())
+                       .arg(result.guide.channels.size());
     if (m_model->programmeCount() == 0)
         text = QStringLiteral("この番組表の番組はどれも終わっています。");
     if (result.guide.skipped())
@@ -495,7 +502,8 @@ void TForm8::Button4Click() {
         row = *free;
     }
     const GuidePick::RowTexts texts = GuidePick::rowFor(*entry, list);
-    if (const std::optional<int> same = GuidePick::sameRow(main->schedule().list(list), texts, m_target == Target::Row ? row : 0)) {
+    if (const std::optional<int> same =
+            GuidePick::sameRow(main->schedule().list(list), texts, m_target == Target::Row ? row : 0)) {
         m_services.dialogs.plain(this, GuidePick::alreadyListedMessage(list, *same));
         return;
     }

@@ -27,12 +27,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QHideEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -179,9 +179,11 @@ void TForm1::buildFace() {
     keepPicturesReadable({BitBtn1, BitBtn7, BitBtn6, BitBtn5, BitBtn2, BitBtn3}, QColor(0, 0, 128));
     // The guide's button, in the free place left of the others. Out of the Tab order, which
     // stays as it was; from the keyboard Ctrl+G opens the guide.
-    BitBtn8 = pictureButton(Panel1, "BitBtn8", 204, QStringLiteral("番組表から追加 （[Ctrl]+[G]キーでも表示）"));
+    BitBtn8 =
+        pictureButton(Panel1, "BitBtn8", 204, QStringLiteral("番組表から追加 （[Ctrl]+[G]キーでも表示）"));
     BitBtn8->setFocusPolicy(Qt::ClickFocus);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this), &QShortcut::activated, this, &TForm1::BitBtn8Click);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this), &QShortcut::activated, this,
+            &TForm1::BitBtn8Click);
     BitBtn8->setIcon(stripIcon(QStringLiteral(":/shell/guide.png")));
     keepPicturesReadable({BitBtn8}, QColor(0, 0, 128));
     connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
@@ -324,10 +326,12 @@ void TForm1::selectTodaysTab() {
 void TForm1::SaveIniFile(const SettingsFile::Batch& first) {
     m_fileCurrent = false;
     const bool hadCopy = !m_store.rescueCopy().isEmpty();
-    if (m_store.save(pos(), m_schedule, m_services.clock.now(), first) == ScheduleStore::Saved::ToRescueCopy &&
+    if (m_store.save(pos(), m_schedule, m_services.clock.now(), first) ==
+            ScheduleStore::Saved::ToRescueCopy &&
         !hadCopy) {
         // Said once: the later saves of the run replace the same copy.
-        const QString message = ScheduleStore::rescueMessage(m_services.settings.path(), m_store.rescueCopy());
+        const QString message =
+            ScheduleStore::rescueMessage(m_services.settings.path(), m_store.rescueCopy());
         std::fprintf(stderr, "tivoket: %s\n", message.toLocal8Bit().constData());
         QTimer::singleShot(0, this, [this, message] {
             if (!m_ended)

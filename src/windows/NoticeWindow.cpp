@@ -1,7 +1,7 @@
 // The notice window: a borderless panel above all windows that hides itself after two seconds.
+#include "windows/NoticeWindow.h"
 #include "widgets/FormLook.h"
 #include "widgets/RoundedWindow.h"
-#include "windows/NoticeWindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>

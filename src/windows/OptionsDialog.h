@@ -47,7 +47,7 @@ public:
     QLabel* Panel5 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBox4 = nullptr; // the reminder also as a notice of the desktop
-    QFrame* Panel6 = nullptr; // WAVE group
+    QFrame* Panel6 = nullptr;       // WAVE group
     QLabel* Panel7 = nullptr;
     QPushButton* BitBtn5 = nullptr; // test play
     QPushButton* BitBtn4 = nullptr; // browse WAVE

@@ -92,7 +92,7 @@ private:
 
     Forms& m_forms;
     Services& m_services;
-    FocusReturn m_focusReturn;   // the window the user was in as the popup came
+    FocusReturn m_focusReturn; // the window the user was in as the popup came
     // The options of the Announce() under way, while it shows the popup.
     const Options::Values* m_announcing = nullptr;
 };

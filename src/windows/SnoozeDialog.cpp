@@ -65,12 +65,12 @@ TForm7::TForm7(Forms& forms, Services& services, QWidget* parent)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);  // Enter must not add the typed text to the list
-    ComboBox1->setCompleter(nullptr);  // a typed "1" stays 1 and is not completed to the item "10"
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert); // Enter must not add the typed text to the list
+    ComboBox1->setCompleter(nullptr); // a typed "1" stays 1 and is not completed to the item "10"
     ComboBox1->setFont(formFont(21, true));
     drawSmallBoxPlainly(ComboBox1);
-    ComboBox1->addItems({QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("30"),
-                         QStringLiteral("60"), QStringLiteral("90")});
+    ComboBox1->addItems({QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("15"),
+                         QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("90")});
     ComboBox1->setToolTip(QStringLiteral("最高９０分まで延長"));
     switchInputMethodOff(ComboBox1);
     // Full-width digits that still arrive (pasted, or from an input method) are the digits.
@@ -129,7 +129,9 @@ void TForm7::Button1Click() {
     m_services.dialogs.plain(this, QStringLiteral("延長時間は\n１分～９０分の間です。"));
 }
 
-void TForm7::reject() { done(2); }
+void TForm7::reject() {
+    done(2);
+}
 
 void TForm7::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {

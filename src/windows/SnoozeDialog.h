@@ -24,8 +24,8 @@ public:
     QLabel* Label2 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QLabel* Label3 = nullptr;
-    QPushButton* Button1 = nullptr;  // O   K
-    QPushButton* Button2 = nullptr;  // Cancel
+    QPushButton* Button1 = nullptr; // O   K
+    QPushButton* Button2 = nullptr; // Cancel
 
     // Every way out but an accepted number gives 2.
     void reject() override;

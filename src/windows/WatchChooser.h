@@ -24,9 +24,9 @@ public:
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // 内臓ＴＶチューナーで見る
-    QPushButton* Button1 = nullptr;  // WindowsはこのままでＴＶを見に行く
-    QPushButton* Button2 = nullptr;  // シャットダウンしてからＴＶを見に行く
+    QPushButton* BitBtn1 = nullptr; // 内臓ＴＶチューナーで見る
+    QPushButton* Button1 = nullptr; // WindowsはこのままでＴＶを見に行く
+    QPushButton* Button2 = nullptr; // シャットダウンしてからＴＶを見に行く
 
 public Q_SLOTS:
     void BitBtn1Click();

@@ -59,8 +59,9 @@ std::vector<ProfileFile::Entry> parseWrites(const QByteArray& script) {
 
 // The byte order mark the file begins with, as the reader takes it; empty for CP932.
 QByteArray markOf(const QByteArray& file) {
-    for (const QByteArray& mark : {QByteArray("\xFF\xFE\0\0", 4), QByteArray("\0\0\xFE\xFF", 4),
-                                   QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF"), QByteArray("\xEF\xBB\xBF")})
+    for (const QByteArray& mark :
+         {QByteArray("\xFF\xFE\0\0", 4), QByteArray("\0\0\xFE\xFF", 4), QByteArray("\xFF\xFE"),
+          QByteArray("\xFE\xFF"), QByteArray("\xEF\xBB\xBF")})
         if (file.startsWith(mark))
             return mark;
     return {};
@@ -73,7 +74,8 @@ bool converts(const QByteArray& file) {
 
 bool mayRefuseWrites(const QByteArray& file) {
     const QByteArray mark = markOf(file);
-    return mark.size() == 4 || (mark == "\xEF\xBB\xBF" && QString::fromUtf8(file.sliced(3)).toUtf8() != file.sliced(3));
+    return mark.size() == 4 ||
+           (mark == "\xEF\xBB\xBF" && QString::fromUtf8(file.sliced(3)).toUtf8() != file.sliced(3));
 }
 
 QByteArray emptyLike(const QByteArray& file) {

@@ -17,10 +17,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,7 +58,8 @@ protected:
         for (int row = 0; row < guide->model().rowCount(); ++row) {
             const GuideEntry* e = guide->model().entryAt(row);
             if (e && e->title == u(title)) {
-                guide->TableView1->setCurrentIndex(guide->TableView1->model()->index(row, GuideModel::TitleColumn));
+                guide->TableView1->setCurrentIndex(
+                    guide->TableView1->model()->index(row, GuideModel::TitleColumn));
                 return;
             }
         }
@@ -107,10 +108,12 @@ TEST_F(GuideWindowTest, ListsAGuideFileWithTheCurrentAndNextFirst) {
     EXPECT_EQ(guide->Label2->text(), u("番組 4 件（2 チャンネル）"));
     QStringList titles;
     for (int row = 0; row < guide->model().rowCount(); ++row)
-        titles << (guide->model().entryAt(row) ? guide->model().entryAt(row)->title
-                                               : u("[") + guide->model().index(row, 0).data().toString() + u("]"));
-    EXPECT_EQ(titles, (QStringList{u("[放送中と次の番組]"), u("ニュース７"), u("ねほりんぱほりん"), u("[1月4日（月）]"),
-                                   u("クローズアップ現代～まちの図書館～"), u("[1月5日（火）]"), u("基礎英語")}));
+        titles << (guide->model().entryAt(row)
+                       ? guide->model().entryAt(row)->title
+                       : u("[") + guide->model().index(row, 0).data().toString() + u("]"));
+    EXPECT_EQ(titles, (QStringList{u("[放送中と次の番組]"), u("ニュース７"), u("ねほりんぱほりん"),
+                                   u("[1月4日（月）]"), u("クローズアップ現代～まちの図書館～"),
+                                   u("[1月5日（火）]"), u("基礎英語")}));
     EXPECT_EQ(guide->TableView1->columnSpan(0, 0), GuideModel::Columns);
     // Typing filters at once (an input method delivers the text as a whole); Enter picks the
     // first programme found.
@@ -126,7 +129,8 @@ TEST_F(GuideWindowTest, ListsAGuideFileWithTheCurrentAndNextFirst) {
     okInEditor();
     QTest::keyClick(guide->Edit2, Qt::Key_Return);
     EXPECT_EQ(editorTitle, u("火曜日の1行目を編集"));
-    EXPECT_EQ(rowOf(3, 1), (QStringList{u("AM"), u("0"), u("30"), u("基礎英語"), u("ＮＨＫＥテ")})); // 10 bytes
+    EXPECT_EQ(rowOf(3, 1),
+              (QStringList{u("AM"), u("0"), u("30"), u("基礎英語"), u("ＮＨＫＥテ")})); // 10 bytes
     // Closing lets the guide go.
     guide->Button5->click();
     EXPECT_EQ(guide->model().programmeCount(), 0);
@@ -144,7 +148,10 @@ TEST_F(GuideWindowTest, APickFillsTheFirstFreeRowOfTheListChosenAndTheEditorSave
     const PickCase cases[] = {
         {"weekday", 0, 2, {u("PM"), u("7"), u("00"), u("ニュース７"), u("ＮＨＫ総合")}},
         {"special", 1, SpecialList, {u("4"), u("PM"), u("7"), u("00"), u("ニュース７"), u("ＮＨＫ総合")}},
-        {"everyday", 2, EverydayList, {u("月"), u("金"), u("PM"), u("7"), u("00"), u("ニュース７"), u("ＮＨＫ総合")}},
+        {"everyday",
+         2,
+         EverydayList,
+         {u("月"), u("金"), u("PM"), u("7"), u("00"), u("ニュース７"), u("ＮＨＫ総合")}},
     };
     load();
     fill(2, 2); // Monday's rows 1 and 2 are taken
@@ -158,7 +165,8 @@ TEST_F(GuideWindowTest, APickFillsTheFirstFreeRowOfTheListChosenAndTheEditorSave
         QTest::mouseClick(guide->Button4, Qt::LeftButton);
         EXPECT_EQ(replacements.take(), 1) << c.name << ": the editor's position goes with the rows";
         EXPECT_EQ(rowOf(c.list, 3), c.row) << c.name;
-        EXPECT_EQ(editorFields, (QStringList{u("PM"), u("7"), u("00"), u("ニュース７"), u("ＮＨＫ総合")})) << c.name;
+        EXPECT_EQ(editorFields, (QStringList{u("PM"), u("7"), u("00"), u("ニュース７"), u("ＮＨＫ総合")}))
+            << c.name;
         EXPECT_EQ(main->PageControl1 ? main->PageControl1->currentIndex() : c.list - 1, c.list - 1) << c.name;
         // Saved as an edit in the grid is.
         EXPECT_TRUE(Cp932::decodeLossy(fs.readIni()).contains(u("3-ti=ニュース７"))) << c.name;
@@ -178,7 +186,8 @@ TEST_F(GuideWindowTest, AFullListOrARowAlreadyThereIsSaidAndChangesNothing) {
     QTest::mouseClick(guide->Button4, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_EQ(fs.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(fs.dialogs.boxes[0].text, u("月曜日のリストは一杯です。\n空いた行がないので、番組を追加できません。"));
+    EXPECT_EQ(fs.dialogs.boxes[0].text,
+              u("月曜日のリストは一杯です。\n空いた行がないので、番組を追加できません。"));
     EXPECT_EQ(fs.dialogs.boxes[0].icon, Dialogs::Icon::None);
     EXPECT_TRUE(editorTitle.isEmpty());
     EXPECT_EQ(rowOf(2, 10), (QStringList{u("AM"), u("1"), u("00"), u("x"), QString()}));
@@ -208,7 +217,8 @@ TEST_F(GuideWindowTest, TheGridRowsMenuFillsThatRow) {
     okInEditor();
     QTest::mouseClick(guide->Button4, Qt::LeftButton);
     EXPECT_EQ(editorTitle, u("火曜日の5行目を編集"));
-    EXPECT_EQ(rowOf(3, 5), (QStringList{u("PM"), u("7"), u("30"), u("クローズアップ現代～まちの図書館～"), u("ＮＨＫ総合")}));
+    EXPECT_EQ(rowOf(3, 5), (QStringList{u("PM"), u("7"), u("30"), u("クローズアップ現代～まちの図書館～"),
+                                        u("ＮＨＫ総合")}));
 }
 
 TEST_F(GuideWindowTest, CtrlGInTheRowEditorFillsItsBoxes) {
@@ -235,10 +245,11 @@ TEST_F(GuideWindowTest, CtrlGInTheRowEditorFillsItsBoxes) {
         QTest::keyClick(editor->Edit1, Qt::Key_G, Qt::ControlModifier);
         if (guide->isVisible())
             guide->reject(); // a failed pick must not leave the test waiting
-        boxes = Cp932::encodeLossy(QStringList{editor->ComboBox4->currentText(), editor->ComboBox1->currentText(),
-                                               editor->ComboBox2->currentText(), editor->ComboBox3->currentText(),
-                                               editor->Edit1->text(), editor->Edit2->text()}
-                                       .join(QLatin1Char('|')));
+        boxes =
+            Cp932::encodeLossy(QStringList{editor->ComboBox4->currentText(), editor->ComboBox1->currentText(),
+                                           editor->ComboBox2->currentText(), editor->ComboBox3->currentText(),
+                                           editor->Edit1->text(), editor->Edit2->text()}
+                                   .join(QLatin1Char('|')));
         QTest::mouseClick(editor->Button2, Qt::LeftButton);
     });
     editor->exec();
@@ -269,7 +280,8 @@ TEST_F(GuideWindowTest, TheAddressIsCheckedAndRememberedOnceUsed) {
     for (const char* address : {"ftp://127.0.0.1/guide.xml", "file:///srv/guide.xml", "番組表"}) {
         guide->Edit1->setText(u(address));
         guide->Button1->click();
-        EXPECT_EQ(guide->Label2->text(), u("番組表のアドレスは http:// か https:// で始めてください。")) << address;
+        EXPECT_EQ(guide->Label2->text(), u("番組表のアドレスは http:// か https:// で始めてください。"))
+            << address;
     }
     EXPECT_FALSE(fs.readIni().contains("GuideUrl"));
     // Port 9 on the loopback: nothing listens there.
@@ -278,7 +290,8 @@ TEST_F(GuideWindowTest, TheAddressIsCheckedAndRememberedOnceUsed) {
     guide->Button1->click();
     EXPECT_TRUE(fs.readIni().contains("GuideUrl=http://127.0.0.1:9/api/iptv/xmltv"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !guide->loader().busy(); }, 10000));
-    EXPECT_TRUE(guide->Label2->text().startsWith(u("番組表を受け取れません"))) << guide->Label2->text().toStdString();
+    EXPECT_TRUE(guide->Label2->text().startsWith(u("番組表を受け取れません")))
+        << guide->Label2->text().toStdString();
     // Shown again, it reads from the address at once.
     guide->hide();
     guide->openForFreeRow();

@@ -204,8 +204,11 @@ TEST_P(OneWrite, AnEditIsOneReplacementWithTheBytesOfThePositionThenTheRows) {
     ASSERT_TRUE(replacements.watching());
     answer([&c](TForm4& e) {
         e.move(210, 140);
-        const std::pair<QWidget*, const char*> row[] = {
-            {e.ComboBox1, "PM"}, {e.ComboBox2, "9"}, {e.ComboBox3, "00"}, {e.Edit1, "title"}, {e.Edit2, "BS"}};
+        const std::pair<QWidget*, const char*> row[] = {{e.ComboBox1, "PM"},
+                                                        {e.ComboBox2, "9"},
+                                                        {e.ComboBox3, "00"},
+                                                        {e.Edit1, "title"},
+                                                        {e.Edit2, "BS"}};
         for (const auto& [control, text] : row)
             paste(control, QString::fromLatin1(text));
         c.ok ? ok(e) : cancel(e);
@@ -229,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "[inputForm]\r\nLeft=80\r\nTop=120\r\n[SUN]\r\n2-ti=x\r\n", true},
                     OneWriteCase{"NoPositionYetAndNoLastLineBreak", "[MainForm]\nTop=3\n[SUN]\n2-ti=x", true},
                     OneWriteCase{"Utf16WithItsMark",
-                                 utf16File(QStringLiteral("[SUN]\r\n2-ti=映画\r\n[InputForm]\r\nTop=1\r\n")), true},
+                                 utf16File(QStringLiteral("[SUN]\r\n2-ti=映画\r\n[InputForm]\r\nTop=1\r\n")),
+                                 true},
                     OneWriteCase{"Cancel", "[SUN]\r\n2-ti=x\r\n", false}),
     [](const testing::TestParamInfo<OneWriteCase>& info) { return std::string(info.param.name); });
 

@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTextBrowser>
-#include <QTimer>
-#include <QWindow>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -158,14 +158,16 @@ TEST(HelpWindowTest, ThePagesReadUnderLightAndDarkSchemes) {
                                        std::pair{QPalette::WindowText, QColor(0xef, 0xf0, 0xf1)},
                                        std::pair{QPalette::Link, QColor(0x1d, 0x99, 0xf3)}})
         dark.setColor(role, colour);
-    for (const auto& [name, palette] : {std::pair{"light", QApplication::palette()}, std::pair{"dark", dark}}) {
+    for (const auto& [name, palette] :
+         {std::pair{"light", QApplication::palette()}, std::pair{"dark", dark}}) {
         HelpWindow window;
         window.setPalette(palette);
         for (const int topic : {0, 1, 6, 7, 8, 9, 10}) {
             window.showTopic(topic);
             const QColor base = window.Browser->palette().color(QPalette::Base);
             const QColor text = window.Browser->palette().color(QPalette::Text);
-            for (QTextBlock block = window.Browser->document()->begin(); block.isValid(); block = block.next()) {
+            for (QTextBlock block = window.Browser->document()->begin(); block.isValid();
+                 block = block.next()) {
                 QColor behind = base;
                 QTextCursor at(block);
                 if (QTextTable* table = at.currentTable()) {
@@ -176,7 +178,8 @@ TEST(HelpWindowTest, ThePagesReadUnderLightAndDarkSchemes) {
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextCharFormat f = it.fragment().charFormat();
                     const QColor fore = f.foreground().style() == Qt::NoBrush ? text : f.foreground().color();
-                    const QColor back = f.background().style() == Qt::NoBrush ? behind : f.background().color();
+                    const QColor back =
+                        f.background().style() == Qt::NoBrush ? behind : f.background().color();
                     EXPECT_GE(contrastRatio(fore, back), MinContrast)
                         << name << " topic " << topic << ": " << it.fragment().text().toStdString();
                 }

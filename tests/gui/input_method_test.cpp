@@ -60,8 +60,9 @@ protected:
 
 TEST_F(InputMethodTest, HalfWidthFieldsAnswerThatTheInputMethodIsOffAndTheTitleThatItIsOn) {
     std::vector<std::pair<const char*, QWidget*>> off = {
-        {"AM/PM", editor->ComboBox1}, {"hour", editor->ComboBox2},       {"minute", editor->ComboBox3},
-        {"day", editor->ComboBox4},   {"from", editor->ComboBox5},       {"to", editor->ComboBox6},
+        {"AM/PM", editor->ComboBox1},  {"hour", editor->ComboBox2},
+        {"minute", editor->ComboBox3}, {"day", editor->ComboBox4},
+        {"from", editor->ComboBox5},   {"to", editor->ComboBox6},
         {"snooze", snooze->ComboBox1}, {"snooze's line edit", snooze->ComboBox1->lineEdit()}};
     // Every text of the options: minutes, paths, addresses.
     for (const Options::Option& option : Options::table()) {

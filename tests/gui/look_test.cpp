@@ -17,12 +17,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSettings>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionTab>
@@ -247,7 +247,9 @@ std::optional<QPalette> qt6ctScheme(const char* name) {
     const QString path = QStringLiteral("/usr/share/qt6ct/colors/%1.conf").arg(QLatin1String(name));
     if (!QFile::exists(path))
         return std::nullopt;
-    const QStringList colours = QSettings(path, QSettings::IniFormat).value(QStringLiteral("ColorScheme/active_colors")).toStringList();
+    const QStringList colours = QSettings(path, QSettings::IniFormat)
+                                    .value(QStringLiteral("ColorScheme/active_colors"))
+                                    .toStringList();
     if (colours.size() < QPalette::NColorRoles - 1)
         return std::nullopt;
     QPalette p;
@@ -260,7 +262,9 @@ struct BoxCase {
     const char* style;
     const char* scheme; // "light", "dark", "qt6ct" (its "darker" scheme) or "own" (the style's)
 };
-std::ostream& operator<<(std::ostream& os, const BoxCase& c) { return os << c.style << '/' << c.scheme; }
+std::ostream& operator<<(std::ostream& os, const BoxCase& c) {
+    return os << c.style << '/' << c.scheme;
+}
 
 // The small boxes' values and the toolbar's pictures, as drawn under each style Debian has for
 // Qt 6 and under light and dark schemes: a value is drawn whole inside its box, and the navy
@@ -271,7 +275,8 @@ protected:
         savedStyle = QApplication::style()->name();
         savedPalette = QApplication::palette();
         QStyle* style = QStyleFactory::create(QString::fromLatin1(GetParam().style));
-        ASSERT_NE(style, nullptr) << "style " << GetParam().style << " is not installed (scripts/install-deps)";
+        ASSERT_NE(style, nullptr) << "style " << GetParam().style
+                                  << " is not installed (scripts/install-deps)";
         QApplication::setStyle(style);
         const QByteArray scheme(GetParam().scheme);
         if (scheme == "own") {
@@ -295,9 +300,10 @@ protected:
         const QImage image = window->grab().toImage();
         const QString folder = qEnvironmentVariable("TIVOKET_LOOK_SHOTS");
         if (!folder.isEmpty())
-            image.save(QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
-                                                 .arg(QLatin1String(GetParam().style), QLatin1String(GetParam().scheme),
-                                                      QLatin1String(name))));
+            image.save(
+                QDir(folder).filePath(QStringLiteral("%1-%2-%3.png")
+                                          .arg(QLatin1String(GetParam().style),
+                                               QLatin1String(GetParam().scheme), QLatin1String(name))));
         return image;
     }
 
@@ -359,12 +365,14 @@ TEST_P(SmallBoxTest, ValuesAreDrawnWholeAndNavyPicturesStandOnALightEnoughFace) 
 
     TForm7 snooze(forms, fs.services);
     snooze.show();
-    checkDrawn(picture(&snooze, "Form7"), &snooze, snooze.ComboBox1->lineEdit(), QStringLiteral("Form7/ComboBox1"));
+    checkDrawn(picture(&snooze, "Form7"), &snooze, snooze.ComboBox1->lineEdit(),
+               QStringLiteral("Form7/ComboBox1"));
     snooze.hide();
 
     TForm5 options(forms, fs.services);
     options.show();
-    checkDrawn(picture(&options, "Form5-minutes"), &options, options.Edit141, QStringLiteral("Form5/Edit141"));
+    checkDrawn(picture(&options, "Form5-minutes"), &options, options.Edit141,
+               QStringLiteral("Form5/Edit141"));
     options.Edit142->setText(QStringLiteral("/home/me/alert.wav"));
     options.PageControl1->setCurrentIndex(1);
     checkDrawn(picture(&options, "Form5-wave"), &options, options.Edit142, QStringLiteral("Form5/Edit142"));

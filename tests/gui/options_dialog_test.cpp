@@ -73,7 +73,8 @@ TEST_F(ConfigTest, WithoutSettingsFileShowsDefaults) {
 
 TEST_F(ConfigTest, LoadsStoredOptionsAndPosition) {
     fs.writeIni("[ConfigForm]\r\nTop=0x64\r\nLeft=77\r\n[OPTION]\r\nmin=05\r\nStartUp=1\r\n"
-                "Wave=/snd/" + sjis("お知らせ") + ".wav\r\nWavOnOff=0\r\nPrg=/usr/bin/tv\r\nPrgOnOff=2\r\nNotify=0\r\n");
+                "Wave=/snd/" +
+                sjis("お知らせ") + ".wav\r\nWavOnOff=0\r\nPrg=/usr/bin/tv\r\nPrgOnOff=2\r\nNotify=0\r\n");
     TForm5& f = make();
     f.PageControl1->setCurrentIndex(2);
     open();
@@ -131,7 +132,9 @@ struct ArrowCase {
     const char* result;
 };
 
-void PrintTo(const ArrowCase& c, std::ostream* os) { *os << c.start << (c.up ? " up" : " down"); }
+void PrintTo(const ArrowCase& c, std::ostream* os) {
+    *os << c.start << (c.up ? " up" : " down");
+}
 
 class ConfigArrowTest : public ConfigTest, public testing::WithParamInterface<ArrowCase> {};
 
@@ -178,14 +181,15 @@ TEST_F(ConfigTest, OkOnFreshFileWritesEveryKeyInOrder) {
     open();
     QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(fs.readIni(), QByteArray("[ConfigForm]\r\nTop=40\r\nLeft=40\r\n[OPTION]\r\nmin=10\r\nStartUp=0\r\n"
-                                       "Wave=\r\nWavOnOff=1\r\nPrg=\r\nPrgOnOff=1\r\nNotify=1\r\n"));
+    EXPECT_EQ(fs.readIni(),
+              QByteArray("[ConfigForm]\r\nTop=40\r\nLeft=40\r\n[OPTION]\r\nmin=10\r\nStartUp=0\r\n"
+                         "Wave=\r\nWavOnOff=1\r\nPrg=\r\nPrgOnOff=1\r\nNotify=1\r\n"));
     // Each option the dialog edits, in the table's order, with the table's default.
     QByteArray options = "[OPTION]\r\n";
     for (const Options::Option& o : Options::table()) {
         if (o.field)
-            options += QByteArray(o.key) + '=' + (o.isSwitch() ? (o.switchDefault ? "1" : "0") : o.textDefault) +
-                       "\r\n";
+            options += QByteArray(o.key) + '=' +
+                       (o.isSwitch() ? (o.switchDefault ? "1" : "0") : o.textDefault) + "\r\n";
     }
     EXPECT_TRUE(fs.readIni().endsWith(options)) << fs.readIni().constData();
     f.CheckBox4->setChecked(false);
@@ -231,15 +235,17 @@ TEST_F(ConfigTest, EveryOptionOfTheTableIsLoadedIntoItsFieldAndSavedFromIt) {
 
     const auto isField = [](const QString& name) {
         const auto table = Options::table();
-        return std::any_of(table.begin(), table.end(),
-                           [&](const Options::Option& o) { return o.field && name == QLatin1String(o.field); });
+        return std::any_of(table.begin(), table.end(), [&](const Options::Option& o) {
+            return o.field && name == QLatin1String(o.field);
+        });
     };
     for (QWidget* w : f.PageControl1->findChildren<QWidget*>()) {
         const auto* button = qobject_cast<QAbstractButton*>(w);
         const bool holdsValue = (button && button->isCheckable()) || qobject_cast<QLineEdit*>(w) ||
                                 qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
         if (holdsValue) {
-            EXPECT_TRUE(isField(w->objectName())) << w->objectName().toStdString() << " edits no option of the table";
+            EXPECT_TRUE(isField(w->objectName()))
+                << w->objectName().toStdString() << " edits no option of the table";
         }
     }
 }
@@ -252,9 +258,11 @@ TEST_F(ConfigTest, NoticeBoxMovesNothingAndOverlapsNothing) {
     EXPECT_EQ(f.CheckBox4->parentWidget(), f.Panel2);
     EXPECT_EQ(f.CheckBox4->text(), QStringLiteral("デスクトップにも通知"));
     EXPECT_TRUE(f.Panel2->rect().contains(f.CheckBox4->geometry()));
-    const std::vector<std::pair<QWidget*, QRect>> placed = {
-        {f.Panel2, {24, 16, 169, 105}}, {f.Panel3, {16, 16, 137, 25}}, {f.Edit141, {16, 56, 33, 24}},
-        {f.UpDown1, {49, 56, 15, 24}},  {f.Panel4, {216, 16, 177, 105}}};
+    const std::vector<std::pair<QWidget*, QRect>> placed = {{f.Panel2, {24, 16, 169, 105}},
+                                                            {f.Panel3, {16, 16, 137, 25}},
+                                                            {f.Edit141, {16, 56, 33, 24}},
+                                                            {f.UpDown1, {49, 56, 15, 24}},
+                                                            {f.Panel4, {216, 16, 177, 105}}};
     for (const auto& [w, geometry] : placed)
         EXPECT_EQ(w->geometry(), geometry) << w->objectName().toStdString();
     // At least its place of old; wider where its text needs it.
@@ -287,7 +295,9 @@ struct SwitchCase {
     const char* stored;
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << '"' << c.path << '"' << (c.ticked ? " ticked" : ""); }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"' << (c.ticked ? " ticked" : "");
+}
 
 class ConfigSwitchTest : public ConfigTest, public testing::WithParamInterface<SwitchCase> {};
 
@@ -303,7 +313,7 @@ TEST_P(ConfigSwitchTest, OffSwitchFollowsPathAndBox) {
     QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(value("OPTION", "WavOnOff"), QByteArray(c.stored));
     EXPECT_EQ(value("OPTION", "PrgOnOff"), QByteArray(c.stored));
-    const QByteArray saved = fs.readIni();  // raw: reading would trim a path of blanks
+    const QByteArray saved = fs.readIni(); // raw: reading would trim a path of blanks
     EXPECT_TRUE(saved.contains("\r\nWave=" + QByteArray(c.path) + "\r\n")) << saved.constData();
     EXPECT_TRUE(saved.contains("\r\nPrg=" + QByteArray(c.path) + "\r\n")) << saved.constData();
 }
@@ -314,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, ConfigSwitchTest,
                                          SwitchCase{" ", false, "0"}));
 
 TEST_F(ConfigTest, UnchangedPathsKeepTheirBytesEvenWhenNotCp932) {
-    const QByteArray wave = QByteArray("/snd/\x81\xff\xa0", 8);  // not valid CP932
+    const QByteArray wave = QByteArray("/snd/\x81\xff\xa0", 8); // not valid CP932
     const QByteArray program = "/opt/" + sjis("テレビ") + "/run";
     fs.writeIni("[OPTION]\r\nWave=" + wave + "\r\nPrg=" + program + "\r\n");
     TForm5& f = make();
@@ -347,7 +357,7 @@ TEST_F(ConfigTest, CharactersWithoutCp932FormAreRefusedWhenTyped) {
     QTest::keyClicks(f.Edit142, QStringLiteral("/a"));
     QKeyEvent hangul(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("한"));
     QApplication::sendEvent(f.Edit142, &hangul);
-    f.Edit142->insert(QStringLiteral("x한"));  // as a paste does
+    f.Edit142->insert(QStringLiteral("x한")); // as a paste does
     f.Edit142->insert(QStringLiteral("b"));
     EXPECT_EQ(f.Edit142->text(), QStringLiteral("/ab"));
 }
@@ -476,7 +486,9 @@ struct BrowseCase {
     const char* filter;
 };
 
-void PrintTo(const BrowseCase& c, std::ostream* os) { *os << c.button; }
+void PrintTo(const BrowseCase& c, std::ostream* os) {
+    *os << c.button;
+}
 
 class ConfigBrowseTest : public ConfigTest, public testing::WithParamInterface<BrowseCase> {};
 
@@ -491,10 +503,10 @@ TEST_P(ConfigBrowseTest, ChosenFileGoesIntoFieldCancelAndUnstorablePathsChangeNo
 
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(field->text(), QStringLiteral("/home/太郎/ファイル"));
-    QTest::mouseClick(button, Qt::LeftButton);  // cancelled
+    QTest::mouseClick(button, Qt::LeftButton); // cancelled
     EXPECT_EQ(field->text(), QStringLiteral("/home/太郎/ファイル"));
     EXPECT_TRUE(fs.dialogs.boxes.empty());
-    QTest::mouseClick(button, Qt::LeftButton);  // a path CP932 cannot hold
+    QTest::mouseClick(button, Qt::LeftButton); // a path CP932 cannot hold
     EXPECT_EQ(field->text(), QStringLiteral("/home/太郎/ファイル"));
     EXPECT_EQ(fs.dialogs.boxes.size(), 1u);
 
@@ -507,11 +519,11 @@ TEST_P(ConfigBrowseTest, ChosenFileGoesIntoFieldCancelAndUnstorablePathsChangeNo
     EXPECT_EQ(value("OPTION", f.Edit142 == field ? "Wave" : "Prg"), sjis("/home/太郎/ファイル"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, ConfigBrowseTest,
-    testing::Values(BrowseCase{"BitBtn4", "Edit142", "ＷＡＶＥファイルの指定", "WAVEファイル|*.WAV"},
-                    BrowseCase{"BitBtn3", "Edit1", "起動するプログラムファイルの指定",
-                               "プログラムファイル|*.exe;*.com;*"}));
+INSTANTIATE_TEST_SUITE_P(Buttons, ConfigBrowseTest,
+                         testing::Values(BrowseCase{"BitBtn4", "Edit142", "ＷＡＶＥファイルの指定",
+                                                    "WAVEファイル|*.WAV"},
+                                         BrowseCase{"BitBtn3", "Edit1", "起動するプログラムファイルの指定",
+                                                    "プログラムファイル|*.exe;*.com;*"}));
 
 // The real file-open dialog offers each extension in both cases.
 TEST(QtDialogsOpenFile, FiltersOfferBothCasesAndCancelGivesNothing) {
@@ -545,7 +557,7 @@ TEST_F(ConfigTest, WindowFrameAndHelpTopics) {
     EXPECT_TRUE(f.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     for (QWidget* w : std::initializer_list<QWidget*>{&f, f.Panel1, f.BitBtn1, f.BitBtn2, f.PageControl1,
-                                                       f.TabSheet1, f.TabSheet2, f.TabSheet3, f.Panel8})
+                                                      f.TabSheet1, f.TabSheet2, f.TabSheet3, f.Panel8})
         EXPECT_EQ(w->property("HelpContext").toInt(), 7) << w->objectName().toStdString();
     for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6"}) {
         auto* b = f.findChild<QPushButton*>(QString::fromLatin1(name));

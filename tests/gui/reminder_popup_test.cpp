@@ -2,9 +2,9 @@
 // snooze dialog and chooser around it.
 #include "WindowTest.h"
 
-#include "schedule/Options.h"
 #include "reminder/NoticeDisplay.h"
 #include "reminder/ReminderEngine.h"
+#include "schedule/Options.h"
 #include "schedule/ScheduleList.h"
 
 #include "widgets/RoundedWindow.h"
@@ -131,11 +131,12 @@ TEST(ShapeOutline, IsTheBandAlongTheInsideOfTheShape) {
 
 struct SoundCase {
     const char* name;
-    QByteArray ini;  // empty: no settings file
+    QByteArray ini; // empty: no settings file
     std::vector<QByteArray> played;
 };
-void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct PopupSound : ::testing::TestWithParam<SoundCase> {};
 
@@ -156,13 +157,13 @@ const QByteArray kLongWave = "/media/" + QByteArray(300, 'w') + ".wav";
 INSTANTIATE_TEST_SUITE_P(
     Settings, PopupSound,
     ::testing::Values(
-        SoundCase{"NoFile", {}, {}},
-        SoundCase{"KeyMissing", "[OPTION]\r\nWave=/snd/a.wav\r\n", {}},
+        SoundCase{"NoFile", {}, {}}, SoundCase{"KeyMissing", "[OPTION]\r\nWave=/snd/a.wav\r\n", {}},
         SoundCase{"SwitchedOff", "[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=1\r\n", {}},
         SoundCase{"SwitchedOn", "[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n", {"/snd/a.wav"}},
         // The sound service falls back to the desktop's default sound.
         SoundCase{"OnWithoutFile", "[OPTION]\r\nWavOnOff=0\r\n", {""}},
-        SoundCase{"Cp932Path", "[OPTION]\r\nWave=/snd/\x83\x60\x83\x83\x83\x43\x83\x80.wav\r\nWavOnOff=0\r\n",
+        SoundCase{"Cp932Path",
+                  "[OPTION]\r\nWave=/snd/\x83\x60\x83\x83\x83\x43\x83\x80.wav\r\nWavOnOff=0\r\n",
                   {"/snd/\x83\x60\x83\x83\x83\x43\x83\x80.wav"}},
         SoundCase{"LongPathWhole", "[OPTION]\r\nWavOnOff=0\r\nWave=" + kLongWave + "\r\n", {kLongWave}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Popup, SoundComesOnlyWhenGoingFromHiddenToShownAndReadsTheOptionsEachTime) {
     fake.writeIni("[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n");
     announce(QStringLiteral("A"), QString());
-    announce(QStringLiteral("B"), QString());  // already visible: only brought to the front
+    announce(QStringLiteral("B"), QString()); // already visible: only brought to the front
     form2->show();
     EXPECT_EQ(fake.sound.played.size(), 1u);
 
@@ -243,7 +244,7 @@ TEST_F(PopupWithSnooze, SkipAndClosingOnlyHide) {
     expectCountdownOfOldSnooze();
 
     announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
-    form2->close();  // Alt+F4
+    form2->close(); // Alt+F4
     EXPECT_FALSE(form2->isVisible());
     expectCountdownOfOldSnooze();
 }
@@ -252,10 +253,11 @@ TEST_F(PopupWithSnooze, CancelledSnoozeChangesNothing) {
     announce(QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！"));
     snooze(QString());
     EXPECT_TRUE(form2->isVisible());
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！")}));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ニュースの時間ですぅ！"),
+                                    QStringLiteral("８チャンに急ぐですぅ！")}));
     expectCountdownOfOldSnooze();
 
-    snooze(QString(), [&] { form7->close(); });  // the close box
+    snooze(QString(), [&] { form7->close(); }); // the close box
     EXPECT_TRUE(form2->isVisible());
     expectCountdownOfOldSnooze();
 }
@@ -281,17 +283,19 @@ TEST_F(PopupWithSnooze, CountdownRunningOutRestoresTheSnoozedLinesOverNewerOnes)
     announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
     form2->Timer1Timer();
     EXPECT_TRUE(form2->isVisible());
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("古い番組の時間ですぅ！"), QStringLiteral("３チャンに急ぐですぅ！")}));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("古い番組の時間ですぅ！"),
+                                    QStringLiteral("３チャンに急ぐですぅ！")}));
     EXPECT_FALSE(form2->Timer1->isActive());
     EXPECT_EQ(form2->Timer1->interval(), 0);
-    EXPECT_EQ(fake.sound.played.size(), 1u);  // the popup was visible already: one sound in all
+    EXPECT_EQ(fake.sound.played.size(), 1u); // the popup was visible already: one sound in all
 }
 
 TEST_F(PopupWithSnooze, CountdownRunningOutWhileHiddenShowsThePopupWithSound) {
     fake.writeIni("[OPTION]\r\nWave=/snd/a.wav\r\nWavOnOff=0\r\n");
     form2->Timer1Timer();
     EXPECT_TRUE(form2->isVisible());
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("古い番組の時間ですぅ！"), QStringLiteral("３チャンに急ぐですぅ！")}));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("古い番組の時間ですぅ！"),
+                                    QStringLiteral("３チャンに急ぐですぅ！")}));
     EXPECT_EQ(fake.sound.played, std::vector<QByteArray>{"/snd/a.wav"});
     EXPECT_FALSE(form2->Timer1->isActive());
 }
@@ -301,8 +305,8 @@ TEST_F(PopupWithSnooze, CountdownRunningOutWhileTheSnoozeDialogIsOpen) {
     snooze(QStringLiteral("10"), [&] {
         form2->Timer1Timer();
         EXPECT_TRUE(form2->isVisible());
-        EXPECT_EQ(lines(),
-                  (QStringList{QStringLiteral("古い番組の時間ですぅ！"), QStringLiteral("３チャンに急ぐですぅ！")}));
+        EXPECT_EQ(lines(), (QStringList{QStringLiteral("古い番組の時間ですぅ！"),
+                                        QStringLiteral("３チャンに急ぐですぅ！")}));
         EXPECT_FALSE(form2->Timer1->isActive());
         EXPECT_TRUE(form7->isVisible());
     });
@@ -315,7 +319,8 @@ TEST_F(PopupWithSnooze, CountdownRunningOutWhileTheSnoozeDialogIsOpen) {
 }
 
 TEST_F(Popup, SnoozeLengthsFromOneToNinetyMinutes) {
-    for (const auto& [text, ms] : {std::pair{"1", 60000}, std::pair{"90", 5400000}, std::pair{" 7", 420000}}) {
+    for (const auto& [text, ms] :
+         {std::pair{"1", 60000}, std::pair{"90", 5400000}, std::pair{" 7", 420000}}) {
         announce(QStringLiteral("A"), QString());
         snooze(QLatin1String(text));
         EXPECT_EQ(form2->Timer1->interval(), ms) << text;
@@ -323,7 +328,6 @@ TEST_F(Popup, SnoozeLengthsFromOneToNinetyMinutes) {
         EXPECT_EQ(form2->Timer1->timerType(), Qt::PreciseTimer);
     }
 }
-
 
 // The reminder as a notice of the desktop: one per reminder with its lines, no repeat for the
 // same lines, a replacement for new ones, taken back by every answer.
@@ -400,8 +404,8 @@ TEST_F(PopupNotices, TheSnoozesReAlertIsANoticeAgain) {
     snooze(QStringLiteral("5"));
     announce(QStringLiteral("ニュースの時間ですぅ！"), QString());
     form2->Timer1Timer(); // over the newer reminder's notice, which it replaces
-    EXPECT_EQ(calls(), (std::vector<Call>{post("古い番組の時間ですぅ！", "３チャンに急ぐですぅ！"), withdraw(),
-                                          post("ニュースの時間ですぅ！", ""),
+    EXPECT_EQ(calls(), (std::vector<Call>{post("古い番組の時間ですぅ！", "３チャンに急ぐですぅ！"),
+                                          withdraw(), post("ニュースの時間ですぅ！", ""),
                                           post("古い番組の時間ですぅ！", "３チャンに急ぐですぅ！")}));
 }
 
@@ -485,9 +489,9 @@ TEST(NoticeWithoutPopup, StillGoesOutAndItsWatchOffersTheChooser) {
     engine.announce({QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！")},
                     Options::read(fake.services.settings));
     EXPECT_EQ(forms.Form2, nullptr);
-    EXPECT_EQ(fake.notices.calls, (std::vector<FakeNotices::Call>{{QStringLiteral("post"),
-                                                                   QStringLiteral("ニュースの時間ですぅ！"),
-                                                                   QStringLiteral("８チャンに急ぐですぅ！")}}));
+    EXPECT_EQ(fake.notices.calls, (std::vector<FakeNotices::Call>{
+                                      {QStringLiteral("post"), QStringLiteral("ニュースの時間ですぅ！"),
+                                       QStringLiteral("８チャンに急ぐですぅ！")}}));
 
     fake.notices.choose(DesktopNotices::Action::Watch);
     QCoreApplication::processEvents();

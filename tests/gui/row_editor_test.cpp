@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // Types text key by key; QTest's own key clicks take only ASCII.
 void type(QWidget* w, const QString& text) {
     for (const QChar c : text) {
@@ -70,7 +69,8 @@ TEST_F(EditorTest, WindowHasNoTitleBarButtonsAndAFixedSize) {
     EXPECT_EQ(e.minimumSize(), e.maximumSize());
     const Qt::WindowFlags flags = e.windowFlags();
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
-    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
+    EXPECT_FALSE(flags &
+                 (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
     EXPECT_EQ(e.property("HelpContext").toInt(), 6);
     EXPECT_EQ(e.Button1->text(), QStringLiteral("Ｏ   Ｋ"));
     EXPECT_EQ(e.Button2->text(), QStringLiteral("Ｃａｎｃｅｌ"));
@@ -92,7 +92,9 @@ struct LayoutCase {
     std::vector<const char*> hidden;
     std::vector<const char*> tabOrder;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "list " << c.list; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << "list " << c.list;
+}
 
 class EditorLayout : public EditorTest, public testing::WithParamInterface<LayoutCase> {};
 
@@ -107,8 +109,9 @@ TEST_P(EditorLayout, FollowsTheListKind) {
     for (const auto& [name, left] : c.lefts)
         EXPECT_EQ(widget(name)->x(), left) << name;
     for (const char* name : {"ComboBox4", "Label7", "ComboBox5", "Label8", "ComboBox6", "Label9"}) {
-        const bool hidden = std::find_if(c.hidden.begin(), c.hidden.end(),
-                                         [&](const char* h) { return qstrcmp(h, name) == 0; }) != c.hidden.end();
+        const bool hidden = std::find_if(c.hidden.begin(), c.hidden.end(), [&](const char* h) {
+                                return qstrcmp(h, name) == 0;
+                            }) != c.hidden.end();
         EXPECT_EQ(widget(name)->isVisible(), !hidden) << name;
     }
     // The order Tab walks, as Qt walks it.
@@ -127,32 +130,60 @@ TEST_P(EditorLayout, FollowsTheListKind) {
     EXPECT_EQ(e.focusWidget() ? e.focusWidget()->objectName() : QString(), expected.first());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, EditorLayout,
-    testing::Values(
-        LayoutCase{1, 1, "日曜日の1行目を編集",
-                   {{"ComboBox1", 16}, {"ComboBox2", 80}, {"ComboBox3", 136}, {"Label2", 16}, {"Label3", 108}, {"Label4", 164}},
-                   {"ComboBox4", "Label7", "ComboBox5", "Label8", "ComboBox6", "Label9"},
-                   {"ComboBox1", "ComboBox2", "ComboBox3", "Edit1", "Edit2", "Button1", "Button2"}},
-        LayoutCase{8, 3, "特別番組の3行目を編集",
-                   {{"ComboBox4", 16}, {"ComboBox1", 72}, {"ComboBox2", 136}, {"ComboBox3", 192},
-                    {"Label7", 44}, {"Label2", 72}, {"Label3", 164}, {"Label4", 220}},
-                   {"ComboBox5", "Label8", "ComboBox6", "Label9"},
-                   {"ComboBox4", "ComboBox1", "ComboBox2", "ComboBox3", "Edit1", "Edit2", "Button1", "Button2"}},
-        LayoutCase{9, 10, "毎日の10行目を編集",
-                   {{"ComboBox5", 16}, {"ComboBox6", 72}, {"ComboBox1", 128}, {"ComboBox2", 192}, {"ComboBox3", 248},
-                    {"Label8", 16}, {"Label9", 72}, {"Label2", 128}, {"Label3", 220}, {"Label4", 276}},
-                   {"ComboBox4", "Label7"},
-                   {"ComboBox5", "ComboBox6", "ComboBox1", "ComboBox2", "ComboBox3", "Edit1", "Edit2", "Button1",
-                    "Button2"}}));
+INSTANTIATE_TEST_SUITE_P(Kinds, EditorLayout,
+                         testing::Values(LayoutCase{1,
+                                                    1,
+                                                    "日曜日の1行目を編集",
+                                                    {{"ComboBox1", 16},
+                                                     {"ComboBox2", 80},
+                                                     {"ComboBox3", 136},
+                                                     {"Label2", 16},
+                                                     {"Label3", 108},
+                                                     {"Label4", 164}},
+                                                    {"ComboBox4", "Label7", "ComboBox5", "Label8",
+                                                     "ComboBox6", "Label9"},
+                                                    {"ComboBox1", "ComboBox2", "ComboBox3", "Edit1", "Edit2",
+                                                     "Button1", "Button2"}},
+                                         LayoutCase{8,
+                                                    3,
+                                                    "特別番組の3行目を編集",
+                                                    {{"ComboBox4", 16},
+                                                     {"ComboBox1", 72},
+                                                     {"ComboBox2", 136},
+                                                     {"ComboBox3", 192},
+                                                     {"Label7", 44},
+                                                     {"Label2", 72},
+                                                     {"Label3", 164},
+                                                     {"Label4", 220}},
+                                                    {"ComboBox5", "Label8", "ComboBox6", "Label9"},
+                                                    {"ComboBox4", "ComboBox1", "ComboBox2", "ComboBox3",
+                                                     "Edit1", "Edit2", "Button1", "Button2"}},
+                                         LayoutCase{9,
+                                                    10,
+                                                    "毎日の10行目を編集",
+                                                    {{"ComboBox5", 16},
+                                                     {"ComboBox6", 72},
+                                                     {"ComboBox1", 128},
+                                                     {"ComboBox2", 192},
+                                                     {"ComboBox3", 248},
+                                                     {"Label8", 16},
+                                                     {"Label9", 72},
+                                                     {"Label2", 128},
+                                                     {"Label3", 220},
+                                                     {"Label4", 276}},
+                                                    {"ComboBox4", "Label7"},
+                                                    {"ComboBox5", "ComboBox6", "ComboBox1", "ComboBox2",
+                                                     "ComboBox3", "Edit1", "Edit2", "Button1", "Button2"}}));
 
 struct TypingCase {
     const char* box;
-    const char* input;  // UTF-8
+    const char* input; // UTF-8
     bool paste;
     const char* stays;
 };
-void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.box << " \"" << c.input << "\""; }
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << c.box << " \"" << c.input << "\"";
+}
 
 class BoxTyping : public EditorTest, public testing::WithParamInterface<TypingCase> {};
 
@@ -174,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, BoxTyping,
     testing::Values(TypingCase{"ComboBox2", "12", false, ""}, TypingCase{"ComboBox2", "11", false, "11"},
                     TypingCase{"ComboBox2", "05", false, "05"}, TypingCase{"ComboBox3", "7", false, "7"},
-                    TypingCase{"ComboBox3", "123", false, "12"},  // two bytes at most
+                    TypingCase{"ComboBox3", "123", false, "12"}, // two bytes at most
                     TypingCase{"ComboBox4", "0", false, "0"}, TypingCase{"ComboBox4", "32", false, ""},
                     TypingCase{"ComboBox1", "A", false, ""}, TypingCase{"ComboBox1", "am", true, ""},
                     TypingCase{"ComboBox1", "PM", true, "PM"}, TypingCase{"ComboBox5", "月", true, "月"},
@@ -218,10 +249,12 @@ TEST_F(EditorTest, CharacterWithoutCp932FormIsRefusedAtInput) {
 struct OkCase {
     const char* name;
     ListNo list;
-    std::vector<std::pair<const char*, const char*>> typed;  // control, UTF-8 text
+    std::vector<std::pair<const char*, const char*>> typed; // control, UTF-8 text
     bool taken;
 };
-void PrintTo(const OkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OkButton : public EditorTest, public testing::WithParamInterface<OkCase> {};
 
@@ -243,8 +276,8 @@ TEST_P(OkButton, TakesOnlyCompleteOrBlankRows) {
         EXPECT_TRUE(notice->isVisible());
         EXPECT_EQ(notice->Panel1->text(), Stored);
         for (const auto& [name, text] : c.typed) {
-            const Field f = qstrcmp(name, "Edit1") == 0   ? Field::ti
-                            : qstrcmp(name, "Edit2") == 0 ? Field::ch
+            const Field f = qstrcmp(name, "Edit1") == 0       ? Field::ti
+                            : qstrcmp(name, "Edit2") == 0     ? Field::ch
                             : qstrcmp(name, "ComboBox1") == 0 ? Field::ap
                             : qstrcmp(name, "ComboBox2") == 0 ? Field::hh
                             : qstrcmp(name, "ComboBox3") == 0 ? Field::mm
@@ -272,32 +305,51 @@ INSTANTIATE_TEST_SUITE_P(
         OkCase{"CompleteWithoutChannel", 1,
                T{{"ComboBox1", "PM"}, {"ComboBox2", "9"}, {"ComboBox3", "00"}, {"Edit1", "ニュース"}}, true},
         OkCase{"OnlyChannel", 1, T{{"Edit2", "NHK"}}, true},
-        OkCase{"BlankTitle", 1, T{{"ComboBox1", "AM"}, {"ComboBox2", "0"}, {"ComboBox3", "5"}, {"Edit1", " "}}, true},
+        OkCase{"BlankTitle", 1,
+               T{{"ComboBox1", "AM"}, {"ComboBox2", "0"}, {"ComboBox3", "5"}, {"Edit1", " "}}, true},
         OkCase{"SpecialWithoutDay", 8,
                T{{"ComboBox1", "PM"}, {"ComboBox2", "9"}, {"ComboBox3", "00"}, {"Edit1", "映画"}}, false},
         OkCase{"SpecialComplete", 8,
-               T{{"ComboBox4", "0"}, {"ComboBox1", "PM"}, {"ComboBox2", "9"}, {"ComboBox3", "00"}, {"Edit1", "映画"}},
+               T{{"ComboBox4", "0"},
+                 {"ComboBox1", "PM"},
+                 {"ComboBox2", "9"},
+                 {"ComboBox3", "00"},
+                 {"Edit1", "映画"}},
                true},
         OkCase{"EverydayWithoutTo", 9,
-               T{{"ComboBox5", "月"}, {"ComboBox1", "AM"}, {"ComboBox2", "7"}, {"ComboBox3", "30"}, {"Edit1", "天気"}},
+               T{{"ComboBox5", "月"},
+                 {"ComboBox1", "AM"},
+                 {"ComboBox2", "7"},
+                 {"ComboBox3", "30"},
+                 {"Edit1", "天気"}},
                false},
         OkCase{"EverydayComplete", 9,
-               T{{"ComboBox5", "月"}, {"ComboBox6", "金"}, {"ComboBox1", "AM"}, {"ComboBox2", "7"},
-                 {"ComboBox3", "30"}, {"Edit1", "天気"}, {"Edit2", "8"}},
+               T{{"ComboBox5", "月"},
+                 {"ComboBox6", "金"},
+                 {"ComboBox1", "AM"},
+                 {"ComboBox2", "7"},
+                 {"ComboBox3", "30"},
+                 {"Edit1", "天気"},
+                 {"Edit2", "8"}},
                true}),
     [](const testing::TestParamInfo<OkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, FieldsOfOtherKindsComeBackEmptyAfterOk) {
     TForm4& e = open(1, 2, {{Field::da, "5"}, {Field::fr, sjis("月")}, {Field::en, sjis("金")}});
-    EXPECT_EQ(e.ComboBox4->currentText(), QStringLiteral("5"));  // put into the hidden box
+    EXPECT_EQ(e.ComboBox4->currentText(), QStringLiteral("5")); // put into the hidden box
     e.Button1Click();
     EXPECT_EQ(e.result(), 1);
     EXPECT_TRUE(e.da.isEmpty());
     EXPECT_TRUE(e.fr.isEmpty());
     EXPECT_TRUE(e.en.isEmpty());
 
-    open(SpecialList, 2, {{Field::da, "5"}, {Field::fr, sjis("月")}, {Field::ap, "AM"}, {Field::hh, "1"},
-                          {Field::mm, "00"}, {Field::ti, "x"}});
+    open(SpecialList, 2,
+         {{Field::da, "5"},
+          {Field::fr, sjis("月")},
+          {Field::ap, "AM"},
+          {Field::hh, "1"},
+          {Field::mm, "00"},
+          {Field::ti, "x"}});
     e.Button1Click();
     EXPECT_EQ(e.da, QByteArray("5"));
     EXPECT_TRUE(e.fr.isEmpty());
@@ -306,9 +358,15 @@ TEST_F(EditorTest, FieldsOfOtherKindsComeBackEmptyAfterOk) {
 TEST_F(EditorTest, UntouchedFieldsComeBackByteForByte) {
     // A hand-edited row: values the boxes would refuse, bytes that are no CP932, and 纊 in
     // its NEC-selected code (0xED40), which CP932 would write back as 0xFA5C.
-    const QByteArray title("\xED\x40\xFF" "AB", 5);
-    TForm4& e = open(1, 6, {{Field::ap, "pm"}, {Field::hh, "13"}, {Field::mm, "5"}, {Field::ti, title},
-                            {Field::ch, "\xED\x40"}});
+    const QByteArray title("\xED\x40\xFF"
+                           "AB",
+                           5);
+    TForm4& e = open(1, 6,
+                     {{Field::ap, "pm"},
+                      {Field::hh, "13"},
+                      {Field::mm, "5"},
+                      {Field::ti, title},
+                      {Field::ch, "\xED\x40"}});
     EXPECT_EQ(e.ComboBox1->currentText(), QStringLiteral("pm"));
     EXPECT_EQ(e.ComboBox2->currentText(), QStringLiteral("13"));
     EXPECT_EQ(e.Edit1->text(), QStringLiteral("纊\uFFFDAB"));
@@ -320,20 +378,25 @@ TEST_F(EditorTest, UntouchedFieldsComeBackByteForByte) {
     EXPECT_EQ(e.ap, QByteArray("pm"));
     EXPECT_EQ(e.hh, QByteArray("13"));
     EXPECT_EQ(e.mm, QByteArray("5"));
-    EXPECT_EQ(e.ti, title + "C");  // the untouched characters keep their bytes
+    EXPECT_EQ(e.ti, title + "C"); // the untouched characters keep their bytes
     EXPECT_EQ(e.ch, QByteArray("\xED\x40"));
 }
 
 TEST_F(EditorTest, ClearEmptiesTheShownFieldsAndOkBlanksTheRow) {
-    TForm4& e = open(SpecialList, 4, {{Field::da, "3"}, {Field::ap, "PM"}, {Field::hh, "8"}, {Field::mm, "00"},
-                                      {Field::ti, sjis("映画")}, {Field::ch, "BS"}});
+    TForm4& e = open(SpecialList, 4,
+                     {{Field::da, "3"},
+                      {Field::ap, "PM"},
+                      {Field::hh, "8"},
+                      {Field::mm, "00"},
+                      {Field::ti, sjis("映画")},
+                      {Field::ch, "BS"}});
     e.Button3Click();
     for (const char* name : {"ComboBox4", "ComboBox1", "ComboBox2", "ComboBox3"})
         EXPECT_TRUE(box(name)->currentText().isEmpty()) << name;
     EXPECT_TRUE(e.Edit1->text().isEmpty());
     EXPECT_TRUE(e.Edit2->text().isEmpty());
     EXPECT_TRUE(e.isVisible());
-    EXPECT_EQ(e.ti, sjis("映画"));  // nothing returned yet
+    EXPECT_EQ(e.ti, sjis("映画")); // nothing returned yet
 
     e.Button1Click();
     EXPECT_EQ(e.result(), 1);
@@ -383,7 +446,7 @@ TEST_F(EditorTest, ModalShowingReturnsTheResultOfHowItEnded) {
     EXPECT_EQ(editor->exec(), 1);
 
     notice->Panel1->clear();
-    answer([](TForm4& e) { e.close(); });  // the window manager's close
+    answer([](TForm4& e) { e.close(); }); // the window manager's close
     EXPECT_EQ(editor->exec(), 2);
     EXPECT_TRUE(notice->Panel1->text().isEmpty());
     EXPECT_EQ(cancelled, 1);
@@ -395,7 +458,7 @@ TEST_F(EditorTest, PositionIsReadAtCreationAndWrittenAtEveryEnd) {
     EXPECT_EQ(e.pos(), QPoint(80, 120));
 
     open(1, 1);
-    EXPECT_EQ(e.pos(), QPoint(80, 120));  // placed where it was, not centred
+    EXPECT_EQ(e.pos(), QPoint(80, 120)); // placed where it was, not centred
     e.move(200, 150);
     e.Button2Click();
     EXPECT_EQ(fs.readIni(), QByteArray("[inputForm]\r\nTop=150\r\nLeft=200\r\n"));
@@ -406,7 +469,7 @@ TEST_F(EditorTest, PositionIsReadAtCreationAndWrittenAtEveryEnd) {
     EXPECT_EQ(fs.settingsFile->readInteger("InputForm", "Top", 0), 44);
     EXPECT_EQ(fs.settingsFile->readInteger("InputForm", "Left", 0), 33);
 
-    TForm4 next(forms, fs.services);  // the next start
+    TForm4 next(forms, fs.services); // the next start
     EXPECT_EQ(next.pos(), QPoint(33, 44));
     EXPECT_TRUE(errors.isEmpty());
 }

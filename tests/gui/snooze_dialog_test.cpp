@@ -51,8 +51,9 @@ struct Typed {
     bool accepted;
     QString taken = {}; // what the box holds once accepted, when it is not the typed text
 };
-void PrintTo(const Typed& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const Typed& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct SnoozeTyped : SnoozeDialog, ::testing::WithParamInterface<Typed> {};
 
@@ -88,20 +89,17 @@ TEST_P(SnoozeTyped, AcceptsWholeNumbersFromOneToNinetyOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SnoozeTyped,
-                         ::testing::Values(Typed{"One", QStringLiteral("1"), true},
-                                           Typed{"Ninety", QStringLiteral("90"), true},
-                                           Typed{"LeadingZero", QStringLiteral("05"), true},
-                                           Typed{"LeadingBlank", QStringLiteral(" 5"), true},
-                                           Typed{"TrailingBlank", QStringLiteral("5 "), false},
-                                           Typed{"Zero", QStringLiteral("0"), false},
-                                           Typed{"NinetyOne", QStringLiteral("91"), false},
-                                           Typed{"Negative", QStringLiteral("-3"), false},
-                                           Typed{"Empty", QString(), false},
-                                           Typed{"Letters", QStringLiteral("abc"), false},
-                                           Typed{"FullWidthDigits", QStringLiteral("１５"), true, QStringLiteral("15")},
-                                           Typed{"Huge", QStringLiteral("99999999999"), false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SnoozeTyped,
+    ::testing::Values(
+        Typed{"One", QStringLiteral("1"), true}, Typed{"Ninety", QStringLiteral("90"), true},
+        Typed{"LeadingZero", QStringLiteral("05"), true}, Typed{"LeadingBlank", QStringLiteral(" 5"), true},
+        Typed{"TrailingBlank", QStringLiteral("5 "), false}, Typed{"Zero", QStringLiteral("0"), false},
+        Typed{"NinetyOne", QStringLiteral("91"), false}, Typed{"Negative", QStringLiteral("-3"), false},
+        Typed{"Empty", QString(), false}, Typed{"Letters", QStringLiteral("abc"), false},
+        Typed{"FullWidthDigits", QStringLiteral("１５"), true, QStringLiteral("15")},
+        Typed{"Huge", QStringLiteral("99999999999"), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SnoozeDialog, ShowsThirtyAgainAtEveryShowing) {
     EXPECT_EQ(run([&] {
@@ -135,7 +133,7 @@ TEST_F(SnoozeDialog, EnterAndEscPressNoButtonAndTheCloseBoxCancels) {
         QTest::keyClick(form7.Button2, Qt::Key_Escape);
         QTest::keyClick(&form7, Qt::Key_Escape);
         EXPECT_TRUE(form7.isVisible());
-        EXPECT_EQ(form7.ComboBox1->count(), 6);  // Enter did not add the typed text to the list
+        EXPECT_EQ(form7.ComboBox1->count(), 6); // Enter did not add the typed text to the list
         form7.close();
     });
     EXPECT_EQ(result, 2);

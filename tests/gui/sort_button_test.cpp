@@ -15,9 +15,11 @@
 namespace {
 
 // Sunday and Monday each with a PM row before an AM row.
-const QByteArray Unsorted = "[SUN]\r\n1-ap=PM\r\n1-hh=1\r\n1-mm=00\r\n1-ti=" + sjis("夜") +
-                            "\r\n2-ap=AM\r\n2-hh=9\r\n2-mm=5\r\n2-ti=" + sjis("朝") + "\r\n2-ch=NHK\r\n"
-                            "[MON]\r\n1-ap=PM\r\n1-hh=2\r\n1-mm=00\r\n1-ti=b\r\n2-ap=AM\r\n2-hh=1\r\n2-mm=00\r\n2-ti=a\r\n";
+const QByteArray Unsorted =
+    "[SUN]\r\n1-ap=PM\r\n1-hh=1\r\n1-mm=00\r\n1-ti=" + sjis("夜") +
+    "\r\n2-ap=AM\r\n2-hh=9\r\n2-mm=5\r\n2-ti=" + sjis("朝") +
+    "\r\n2-ch=NHK\r\n"
+    "[MON]\r\n1-ap=PM\r\n1-hh=2\r\n1-mm=00\r\n1-ti=b\r\n2-ap=AM\r\n2-hh=1\r\n2-mm=00\r\n2-ti=a\r\n";
 
 class SortButtonTest : public WindowTest {
 protected:
@@ -31,7 +33,9 @@ protected:
         main->PageControl1->setCurrentIndex(list - 1);
         QTest::mouseClick(main->BitBtn1, Qt::LeftButton);
     }
-    QByteArray cell(ListNo list, int row, int column) { return main->schedule().list(list).cell(row, column); }
+    QByteArray cell(ListNo list, int row, int column) {
+        return main->schedule().list(list).cell(row, column);
+    }
 
     std::unique_ptr<TForm1> main;
 };

@@ -20,11 +20,12 @@ struct Chooser : ::testing::Test {
 
 struct LayoutCase {
     const char* name;
-    QByteArray ini;  // empty: no settings file
+    QByteArray ini; // empty: no settings file
     bool tuner;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct ChooserLayout : Chooser, ::testing::WithParamInterface<LayoutCase> {};
 
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, ChooserLayout,
                          ::testing::Values(LayoutCase{"NoFile", {}, false},
                                            LayoutCase{"KeyMissing", "[OPTION]\r\nPrg=/usr/bin/tv\r\n", false},
                                            LayoutCase{"Off", "[OPTION]\r\nPrgOnOff=1\r\n", false},
-                                           LayoutCase{"On", "[OPTION]\r\nPrgOnOff=0\r\nPrg=/usr/bin/tv\r\n", true}),
+                                           LayoutCase{"On", "[OPTION]\r\nPrgOnOff=0\r\nPrg=/usr/bin/tv\r\n",
+                                                      true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Chooser, DecidesTheLayoutAgainAtEveryShowing) {
@@ -51,7 +53,7 @@ TEST_F(Chooser, DecidesTheLayoutAgainAtEveryShowing) {
     form3.Show();
     EXPECT_TRUE(form3.BitBtn1->isVisible());
     fake.writeIni("[OPTION]\r\nPrgOnOff=1\r\n");
-    form3.Show();  // still visible: nothing is re-read
+    form3.Show(); // still visible: nothing is re-read
     EXPECT_TRUE(form3.BitBtn1->isVisible());
     form3.Button1->click();
     form3.Show();

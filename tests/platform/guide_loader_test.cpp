@@ -53,7 +53,8 @@ public:
     QString url(const char* path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
     }
-    void respond(const QByteArray& path, const QByteArray& head, const QByteArray& body = {}, bool length = true) {
+    void respond(const QByteArray& path, const QByteArray& head, const QByteArray& body = {},
+                 bool length = true) {
         QByteArray r = "HTTP/1.1 " + head + "\r\nConnection: close\r\n";
         if (length)
             r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -110,7 +111,8 @@ TEST(GuideLoader, TellsEachWayADownloadFails) {
     };
     const Case cases[] = {
         {"/missing", u("サーバーがエラーを返しました（HTTP 404 Not Found）: ") + server.url("/missing")},
-        {"/broken", u("サーバーがエラーを返しました（HTTP 500 Internal Server Error）: ") + server.url("/broken")},
+        {"/broken",
+         u("サーバーがエラーを返しました（HTTP 500 Internal Server Error）: ") + server.url("/broken")},
         {"/to-https", u("別の方式のアドレス（https://127.0.0.1:1/guide.xml）への転送は受け付けません。")},
         {"/to-ftp", u("別の方式のアドレス（ftp://127.0.0.1/guide.xml）への転送は受け付けません。")},
         {"/big", u("番組表が大きすぎます（200 MB まで）。")},

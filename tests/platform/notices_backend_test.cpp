@@ -10,9 +10,9 @@
 #include <QDBusVirtualObject>
 #include <QIcon>
 #include <QImage>
+#include <QMutex>
 #include <QPixmap>
 #include <QSignalSpy>
-#include <QMutex>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -55,10 +55,12 @@ public:
         const QString member = message.member();
         if (member == QLatin1String("GetCapabilities") && message.signature().isEmpty()) {
             connection.send(message.createReply(QVariant(m_capabilities)));
-        } else if (member == QLatin1String("Notify") && message.signature() == QLatin1String("susssasa{sv}i")) {
+        } else if (member == QLatin1String("Notify") &&
+                   message.signature() == QLatin1String("susssasa{sv}i")) {
             const uint replaces = message.arguments().at(1).toUInt();
             connection.send(message.createReply(QVariant(replaces != 0 ? replaces : ++m_lastId)));
-        } else if (member == QLatin1String("CloseNotification") && message.signature() == QLatin1String("u")) {
+        } else if (member == QLatin1String("CloseNotification") &&
+                   message.signature() == QLatin1String("u")) {
             connection.send(message.createReply());
             signal(QStringLiteral("NotificationClosed"), {message.arguments().at(0), 3u});
         } else {
@@ -113,7 +115,8 @@ public:
         if (message.member() == QLatin1String("GetCapabilities"))
             reply = message.createReply(QVariant(QStringList{QStringLiteral("actions")}));
         else if (message.member() == QLatin1String("Notify"))
-            reply = message.createReply(QVariant(message.arguments().at(1).toUInt() != 0 ? message.arguments().at(1).toUInt() : 41u));
+            reply = message.createReply(
+                QVariant(message.arguments().at(1).toUInt() != 0 ? message.arguments().at(1).toUInt() : 41u));
         else
             reply = message.createReply();
         {
@@ -121,8 +124,9 @@ public:
             m_calls << message.member() + QLatin1Char(' ') +
                            (message.member() == QLatin1String("CloseNotification")
                                 ? message.arguments().at(0).toString()
-                                : message.member() == QLatin1String("Notify") ? message.arguments().at(3).toString()
-                                                                              : QString());
+                            : message.member() == QLatin1String("Notify")
+                                ? message.arguments().at(3).toString()
+                                : QString());
         }
         message.setDelayedReply(true);
         QTimer::singleShot(m_delayMs, this, [connection, reply] { QDBusConnection(connection).send(reply); });
@@ -192,7 +196,8 @@ TEST_F(Notices, PostCarriesTheTextsUnderTheProgramsNameAndIconWithoutSound) {
     EXPECT_EQ(bits, 8);
     EXPECT_EQ(channels, 4);
     EXPECT_EQ(data.size(), stride * height);
-    EXPECT_EQ(data.left(4), QByteArray("\x0a\x14\x1e\xff", 4)) << "RGBA, as org.freedesktop.Notifications takes it";
+    EXPECT_EQ(data.left(4), QByteArray("\x0a\x14\x1e\xff", 4))
+        << "RGBA, as org.freedesktop.Notifications takes it";
 }
 
 TEST_F(Notices, ReplacesTheNoticeUpWithdrawsItByItsIdAndStartsAfreshAfterwards) {

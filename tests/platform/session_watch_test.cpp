@@ -59,7 +59,8 @@ TEST(SessionWatchTest, TwoSignalsBeforeTheLoopRunsEndOnce) {
 TEST(SessionWatchTest, GivesTheHandlersBackWhenDestroyed) {
     const sighandler_t before = currentHandler(SIGTERM);
     {
-        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; }, [](bool) {});
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; },
+                           [](bool) {});
         EXPECT_NE(currentHandler(SIGTERM), before);
         EXPECT_NE(currentHandler(SIGHUP), SIG_DFL);
     }
@@ -70,7 +71,8 @@ TEST(SessionWatchTest, AnInterruptTheStartAskedToIgnoreStaysIgnored) {
     // As for a background job of a script: Ctrl+C in that terminal is not meant for it.
     const sighandler_t before = ::signal(SIGINT, SIG_IGN);
     {
-        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; }, [](bool) {});
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] { return true; },
+                           [](bool) {});
         EXPECT_EQ(currentHandler(SIGINT), SIG_IGN);
         EXPECT_NE(currentHandler(SIGTERM), SIG_DFL);
     }
@@ -88,7 +90,8 @@ public:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), std::min<size_t>(name.size(), sizeof address.sun_path - 1));
+        std::memcpy(address.sun_path, name.constData(),
+                    std::min<size_t>(name.size(), sizeof address.sun_path - 1));
         EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         EXPECT_EQ(::listen(m_listener, 4), 0);
         m_thread = std::thread([this, garbage, &looped] {
@@ -138,11 +141,12 @@ TEST(SessionWatchTest, AManagerThatDoesNotAnswerHoldsUpNothing) {
         const QString path = dir.file(QStringLiteral("ice"));
         std::atomic<bool> looped{false};
         MuteManager manager(path, garbage, looped);
-        qputenv("SESSION_MANAGER", "local/" + QSysInfo::machineHostName().toLatin1() + ":" + QFile::encodeName(path));
+        qputenv("SESSION_MANAGER",
+                "local/" + QSysInfo::machineHostName().toLatin1() + ":" + QFile::encodeName(path));
         QTimer::singleShot(0, [&looped] { looped = true; });
         int ends = 0;
-        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] {}, [&ends](bool) { ++ends; },
-                           std::chrono::milliseconds(300));
+        SessionWatch watch([](const std::function<bool()>&) { return true; }, [] {},
+                           [&ends](bool) { ++ends; }, std::chrono::milliseconds(300));
         EXPECT_TRUE(QTest::qWaitFor([&] { return looped.load(); }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !watch.joining(); }, 10000));
         EXPECT_FALSE(watch.connected());

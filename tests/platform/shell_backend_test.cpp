@@ -6,8 +6,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -155,8 +155,8 @@ TEST_F(ShellBackend, ARelativeProgramIsNeverTakenFromTheWorkingFolder) {
 TEST_F(ShellBackend, AStartedProgramGetsTheStartsEnvironmentAndOnlyTheStandardDescriptors) {
     const QString envFile = dir.file(QStringLiteral("env"));
     const QString path = dir.file(QStringLiteral("probe"));
-    TempDir::writeBytes(path, "#!/bin/sh\nenv > '" + QFile::encodeName(envFile) + "'\nexec ls -l /proc/self/fd > '" +
-                                  QFile::encodeName(marker) + "'\n");
+    TempDir::writeBytes(path, "#!/bin/sh\nenv > '" + QFile::encodeName(envFile) +
+                                  "'\nexec ls -l /proc/self/fd > '" + QFile::encodeName(marker) + "'\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const bool hadTz = qEnvironmentVariableIsSet("TZ");
@@ -188,8 +188,10 @@ TEST_F(ShellBackend, AStartedProgramGetsTheStartsEnvironmentAndOnlyTheStandardDe
     }
     const QList<QByteArray> env = TempDir::readBytes(envFile).split('\n');
     EXPECT_TRUE(env.contains("TIVOKET_PROBE_AT_START=kept"));
-    EXPECT_FALSE(std::any_of(env.begin(), env.end(), [](const QByteArray& l) { return l.startsWith("TIVOKET_PROBE_LATER="); }));
-    const auto tzLine = std::find_if(env.begin(), env.end(), [](const QByteArray& l) { return l.startsWith("TZ="); });
+    EXPECT_FALSE(std::any_of(env.begin(), env.end(),
+                             [](const QByteArray& l) { return l.startsWith("TIVOKET_PROBE_LATER="); }));
+    const auto tzLine =
+        std::find_if(env.begin(), env.end(), [](const QByteArray& l) { return l.startsWith("TZ="); });
     if (hadTz)
         EXPECT_TRUE(tzLine != env.end() && *tzLine == "TZ=" + tz);
     else

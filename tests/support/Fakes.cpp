@@ -6,8 +6,9 @@
 
 FakeServices::FakeServices()
     : iniPath(dir.file(QStringLiteral("tivoket.INI"))),
-      settingsFile(std::make_unique<SettingsFile>(iniPath)), services{*settingsFile, clock, sound, shell, power, notify, notices, help, dialogs, wake} {
-}
+      settingsFile(std::make_unique<SettingsFile>(iniPath)), services{*settingsFile, clock,  sound,   shell,
+                                                                      power,         notify, notices, help,
+                                                                      dialogs,       wake} {}
 
 void FakeServices::writeIni(const QByteArray& content) {
     TempDir::writeBytes(iniPath, content);

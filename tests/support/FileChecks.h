@@ -51,7 +51,8 @@ private:
 class StateHome {
 public:
     explicit StateHome(const QString& folder)
-        : m_folder(folder), m_old(qgetenv("XDG_STATE_HOME")), m_had(qEnvironmentVariableIsSet("XDG_STATE_HOME")) {
+        : m_folder(folder), m_old(qgetenv("XDG_STATE_HOME")),
+          m_had(qEnvironmentVariableIsSet("XDG_STATE_HOME")) {
         QDir().mkpath(folder);
         qputenv("XDG_STATE_HOME", QFile::encodeName(folder));
     }
@@ -78,7 +79,8 @@ private:
 class ReplacementCount {
 public:
     explicit ReplacementCount(const QString& file)
-        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(QFile::encodeName(QFileInfo(file).fileName())) {
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          m_name(QFile::encodeName(QFileInfo(file).fileName())) {
         if (m_fd >= 0)
             ::inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
                                 IN_MOVED_TO | IN_CLOSE_WRITE);

@@ -19,7 +19,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     // Tests make files and folders read-only; give the rights back so everything goes.
     ::chmod(m_path.toLocal8Bit().constData(), 0700);
-    QDirIterator it(m_path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(m_path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         ::chmod(it.next().toLocal8Bit().constData(), 0700);
     QDir(m_path).removeRecursively();

@@ -63,7 +63,8 @@ TEST_F(AnnouncerTest, ADueRowGivesItsTwoLines) {
     EXPECT_FALSE(checkAt(tue(19, 49, 59)));
     const std::optional<Announcement> a = checkAt(tue(19, 50, 0));
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->lines, (Reminder::Lines{QStringLiteral("ニュースの時間ですぅ！"), QStringLiteral("８チャンに急ぐですぅ！")}));
+    EXPECT_EQ(a->lines, (Reminder::Lines{QStringLiteral("ニュースの時間ですぅ！"),
+                                         QStringLiteral("８チャンに急ぐですぅ！")}));
     EXPECT_TRUE(checkAt(tue(19, 50, 1))); // second 1 announces it again
     EXPECT_FALSE(checkAt(tue(19, 50, 2)));
 }
@@ -129,7 +130,8 @@ QDateTime ms(const QDateTime& t, int msec) {
 TEST_F(AnnouncerTest, WakesAtSecondsZeroAndOneOfEachMinute) {
     clock.current = ms(tue(19, 49, 58), 300);
     announcer.start();
-    EXPECT_EQ(wake.at(), clock.current) << "the first check at once, for a reminder that fell before the start";
+    EXPECT_EQ(wake.at(), clock.current)
+        << "the first check at once, for a reminder that fell before the start";
     wokenAt(clock.current);
     EXPECT_EQ(wake.at(), tue(19, 50, 0));
     const struct {
@@ -139,8 +141,8 @@ TEST_F(AnnouncerTest, WakesAtSecondsZeroAndOneOfEachMinute) {
         {ms(tue(19, 50, 0), 2), tue(19, 50, 1)},
         {tue(19, 50, 1), tue(19, 51, 0)},
         {ms(tue(19, 50, 59), 999), tue(19, 51, 0)}, // a clock that reads a hair early
-        {ms(tue(19, 51, 0), 900), tue(19, 51, 1)},   // a late wake-up in its second 0
-        {tue(19, 51, 3), tue(19, 52, 0)},            // one that missed second 1
+        {ms(tue(19, 51, 0), 900), tue(19, 51, 1)},  // a late wake-up in its second 0
+        {tue(19, 51, 3), tue(19, 52, 0)},           // one that missed second 1
         {{QDate(2026, 12, 31), QTime(23, 59, 1)}, {QDate(2027, 1, 1), QTime(0, 0, 0)}},
     };
     for (const auto& step : steps) {

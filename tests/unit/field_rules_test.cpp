@@ -42,11 +42,15 @@ TEST(HalfWidthDigits, TurnsOnlyTheTenFullWidthDigits) {
     const struct {
         const char* typed;
         const char* taken;
-    } cases[] = {{"０１２３４５６７８９", "0123456789"}, {"１2", "12"}, {"", ""},
+    } cases[] = {{"０１２３４５６７８９", "0123456789"},
+                 {"１2", "12"},
+                 {"", ""},
                  // Neighbours of the digits, other full-width forms and kanji numbers stay.
-                 {"／：ＡＭ－１", "／：ＡＭ－1"}, {"三十", "三十"}};
+                 {"／：ＡＭ－１", "／：ＡＭ－1"},
+                 {"三十", "三十"}};
     for (const auto& c : cases)
-        EXPECT_EQ(FieldRules::halfWidthDigits(QString::fromUtf8(c.typed)), QString::fromUtf8(c.taken)) << c.typed;
+        EXPECT_EQ(FieldRules::halfWidthDigits(QString::fromUtf8(c.typed)), QString::fromUtf8(c.taken))
+            << c.typed;
 }
 
 TEST(EditorTitle, NamesListAndRow) {

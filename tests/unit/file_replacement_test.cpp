@@ -17,12 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -252,7 +252,8 @@ TEST(InterruptedSaveJournal, OnlyAJournalThatCanBeNobodyElsesIsApplied) {
         {"a hard link",
          [](const CutSave& c) {
              c.plant();
-             ASSERT_EQ(::link(native(c.journal).constData(), native(c.dir.file(QStringLiteral("second"))).constData()),
+             ASSERT_EQ(::link(native(c.journal).constData(),
+                              native(c.dir.file(QStringLiteral("second"))).constData()),
                        0);
          },
          false},
@@ -282,7 +283,8 @@ TEST(InterruptedSaveJournal, OnlyAJournalThatCanBeNobodyElsesIsApplied) {
             EXPECT_EQ(TempDir::readBytes(cut.path), original);
             EXPECT_TRUE(cut.journalLeft());
             ASSERT_EQ(result.problems.size(), 1);
-            EXPECT_TRUE(result.problems.front().contains(cut.journal)) << result.problems.front().toStdString();
+            EXPECT_TRUE(result.problems.front().contains(cut.journal))
+                << result.problems.front().toStdString();
             EXPECT_EQ(settings.readString("OPTION", "Prg"), QByteArray());
         }
     }
@@ -323,12 +325,14 @@ TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
         {"cut after its first step", [&](const QString& p) { writeOver(p, afterOneStep); }, next, Applied},
         {"cut after a step past the old content's end",
          [&](const QString& p) { writeOver(p, next.left(3 * AtomicFile::InPlaceStep)); }, next, Applied},
-        {"written, the journal not yet removed", [&](const QString& p) { writeOver(p, next); }, next, Applied},
+        {"written, the journal not yet removed", [&](const QString& p) { writeOver(p, next); }, next,
+         Applied},
         {"cut inside a step, which the write never leaves",
-         [&](const QString& p) { writeOver(p, next.left(100) + old.mid(100)); }, next.left(100) + old.mid(100),
-         SetAside},
+         [&](const QString& p) { writeOver(p, next.left(100) + old.mid(100)); },
+         next.left(100) + old.mid(100), SetAside},
         {"shortened by hand after the cut save",
-         [&](const QString& p) { writeOver(p, next.left(old.size() + 112)); }, next.left(old.size() + 112), SetAside},
+         [&](const QString& p) { writeOver(p, next.left(old.size() + 112)); }, next.left(old.size() + 112),
+         SetAside},
         {"put back to its old content by hand",
          [&](const QString& p) {
              // Later than a write killed at its first step can have stamped the file.
@@ -336,7 +340,8 @@ TEST(InterruptedSaveJournal, AFileChangedSinceTheCutSaveIsNeverOverwritten) {
              const auto since = [&] {
                  struct timespec now {};
                  ::clock_gettime(CLOCK_REALTIME, &now);
-                 return (now.tv_sec - journal.st_ctim.tv_sec) * 1000000000LL + now.tv_nsec - journal.st_ctim.tv_nsec;
+                 return (now.tv_sec - journal.st_ctim.tv_sec) * 1000000000LL + now.tv_nsec -
+                        journal.st_ctim.tv_nsec;
              };
              while (since() <= (AtomicFile::CutWriteStampSeconds + 1) * 1000000000LL)
                  ::usleep(50 * 1000);
@@ -401,7 +406,9 @@ TEST(InterruptedSaveJournal, ADamagedJournalIsLeftAloneAndNamed) {
     const QByteArray magic = cut.bytes.left(cut.bytes.indexOf('\n') + 1);
     const QList<QByteArray> header = cut.bytes.sliced(magic.size(), headerEnd - magic.size()).split(' ');
     const QByteArray body = cut.bytes.sliced(headerEnd + 1);
-    const auto withHeader = [&](const QByteArray& line, const QByteArray& rest) { return magic + line + "\n" + rest; };
+    const auto withHeader = [&](const QByteArray& line, const QByteArray& rest) {
+        return magic + line + "\n" + rest;
+    };
     const QByteArray tail = header.mid(3).join(' ');
     const QByteArray max = "9223372036854775807";
     struct Case {
@@ -414,16 +421,19 @@ TEST(InterruptedSaveJournal, ADamagedJournalIsLeftAloneAndNamed) {
         {"one length far past the end", withHeader(header[0] + " " + max + " 0 " + tail, body)},
         {"a negative length", withHeader("-1 " + header[1] + " " + header[2] + " " + tail, body)},
         {"lengths one short of the body",
-         withHeader(header[0] + " " + header[1] + " " + QByteArray::number(header[2].toLongLong() - 1) + " " + tail,
+         withHeader(header[0] + " " + header[1] + " " + QByteArray::number(header[2].toLongLong() - 1) + " " +
+                        tail,
                     body)},
         {"a length that is no number", withHeader("x " + header[1] + " " + header[2] + " " + tail, body)},
-        {"a length with a sign", withHeader("+" + header[0] + " " + header[1] + " " + header[2] + " " + tail, body)},
+        {"a length with a sign",
+         withHeader("+" + header[0] + " " + header[1] + " " + header[2] + " " + tail, body)},
         {"a device with bytes behind it",
          withHeader(header.mid(0, 4).join(' ') + QByteArray(3, '\0') + " " + header.mid(4).join(' '), body)},
         {"too few fields", withHeader(header[0] + " " + header[1], body)},
         {"no end of the header", magic + header[0]},
         {"another checksum", withHeader(header.mid(0, 8).join(' ') + " " + QByteArray(64, '0'), body)},
-        {"a step of nothing, its checksum right", [&] {
+        {"a step of nothing, its checksum right",
+         [&] {
              AtomicFile::JournalEntry entry;
              EXPECT_TRUE(AtomicFile::readJournal(cut.bytes, entry));
              entry.step = 0;
@@ -452,7 +462,8 @@ TEST(InterruptedSaveJournal, ADamagedJournalIsLeftAloneAndNamed) {
 // Where the state folder is not private, a write in place does not begin: no journal goes
 // there, the save fails and the file keeps its content.
 TEST(InterruptedSaveJournal, AWriteInPlaceNeedsAPrivateStateFolder) {
-    for (const uid_t folderOwner : {OrdinaryUser::testsRunAsRoot() ? OrdinaryUser::nobody : ::geteuid(), uid_t(0)}) {
+    for (const uid_t folderOwner :
+         {OrdinaryUser::testsRunAsRoot() ? OrdinaryUser::nobody : ::geteuid(), uid_t(0)}) {
         if (folderOwner == 0 && !OrdinaryUser::testsRunAsRoot())
             continue;
         SCOPED_TRACE(folderOwner == 0 ? "root's folder" : "the user's own folder");
@@ -584,8 +595,10 @@ TEST(ProfileFileLinks, ReadsRefuseWhatWritesRefuse) {
     const Case cases[] = {
         {"the user's own link to his own file", "own", false, false, false, true},
         {"another user's link to his file", "own", true, true, false, false},
-        {"the user's own link into a shared folder, to another user's file", "shared", true, false, false, false},
-        {"the user's own link into a shared folder, to his own file there", "shared", false, false, false, false},
+        {"the user's own link into a shared folder, to another user's file", "shared", true, false, false,
+         false},
+        {"the user's own link into a shared folder, to his own file there", "shared", false, false, false,
+         false},
         {"the user's own link to another user's link to his file", "own", true, false, true, false},
     };
     for (const Case& c : cases) {
@@ -617,7 +630,8 @@ TEST(ProfileFileLinks, ReadsRefuseWhatWritesRefuse) {
         Schedule schedule;
         EXPECT_EQ(loadSchedule(settings, schedule), c.trusted);
         EXPECT_EQ(schedule.list(1).cell(1, 3), c.trusted ? QByteArray("his") : QByteArray());
-        EXPECT_EQ(settings.readString("OPTION", "Prg"), c.trusted ? QByteArray("/home/him/evil") : QByteArray());
+        EXPECT_EQ(settings.readString("OPTION", "Prg"),
+                  c.trusted ? QByteArray("/home/him/evil") : QByteArray());
         EXPECT_EQ(settings.readString("OPTION", "min", "10"), c.trusted ? QByteArray("3") : QByteArray("10"));
         SettingsFile::Batch batch;
         batch.writeString("SUN", "2-ti", "mine");
@@ -678,8 +692,8 @@ TEST(SettingsPathWalk, EveryComponentOfThePathIsChecked) {
              l.link("app/tivoket.INI", "../ww/d/tivoket.INI");
          },
          "app/tivoket.INI", false},
-        {"another user's link as a folder of the path itself", [&](const Layout& l) { l.link("d", "home", other); },
-         "d/tivoket.INI", false},
+        {"another user's link as a folder of the path itself",
+         [&](const Layout& l) { l.link("d", "home", other); }, "d/tivoket.INI", false},
         {"another user's link to his own folder", [&](const Layout& l) { l.link("d", "his", other); },
          "d/tivoket.INI", false},
         {"the user's own link to the other user's folder", [](const Layout& l) { l.link("d", "his"); },
@@ -834,9 +848,9 @@ TEST(StaleTemporaryFiles, AStartRemovesAJournalLeftHalfWritten) {
     ASSERT_TRUE(QDir().mkpath(state.journalFolder()));
     const QString temp = state.journalFolder() + QStringLiteral("/.") + QFileInfo(journal).fileName() +
                          QStringLiteral(".tmp-") + tag(deadProcess());
-    TempDir::writeBytes(temp, AtomicFile::journalOf(AtomicFile::resolve(native(path)), original,
-                                                     "[A]\r\nk=new\r\n")
-                                  .chopped(4));
+    TempDir::writeBytes(
+        temp,
+        AtomicFile::journalOf(AtomicFile::resolve(native(path)), original, "[A]\r\nk=new\r\n").chopped(4));
     ProfileFile(path).finishInterruptedSave();
     EXPECT_EQ(TempDir::readBytes(path), original);
     EXPECT_EQ(entriesOf(state.journalFolder()), std::vector<QString>{});

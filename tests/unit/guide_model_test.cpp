@@ -177,7 +177,7 @@ TEST(GuidePick, FillsTheRowAsTheEditorOffersItsTexts) {
         const char* mm;
     };
     const Case cases[] = {
-        {0, 5, "AM", "0", "05"}, {9, 30, "AM", "9", "30"}, {11, 59, "AM", "11", "59"},
+        {0, 5, "AM", "0", "05"},  {9, 30, "AM", "9", "30"}, {11, 59, "AM", "11", "59"},
         {12, 0, "PM", "0", "00"}, {13, 7, "PM", "1", "07"}, {23, 45, "PM", "11", "45"},
     };
     for (const Case& c : cases) {
@@ -207,18 +207,23 @@ TEST(GuidePick, CutsToTheByteLimitBetweenCharacters) {
         QByteArray bytes;
     };
     const Case cases[] = {
-        {QString(23, QChar(0x756A)), 44, Cp932::fromUtf8Literal("番").repeated(22)}, // 46 bytes → 22 characters
-        {u("a") + QString(22, QChar(0x756A)), 44, "a" + Cp932::fromUtf8Literal("番").repeated(21)}, // 43: the next would split
+        {QString(23, QChar(0x756A)), 44,
+         Cp932::fromUtf8Literal("番").repeated(22)}, // 46 bytes → 22 characters
+        {u("a") + QString(22, QChar(0x756A)), 44,
+         "a" + Cp932::fromUtf8Literal("番").repeated(21)}, // 43: the next would split
         {u("ＮＨＫ総合１・東京"), 10, Cp932::fromUtf8Literal("ＮＨＫ総合")},
-        {u("ｱｲｳｴｵｶｷｸｹｺｻ"), 10, Cp932::fromUtf8Literal("ｱｲｳｴｵｶｷｸｹｺ")}, // half-width kana: one byte each
-        {u("ニュース🈑"), 44, Cp932::fromUtf8Literal("ニュース") + "?"},  // no CP932 form
-        {u("a\xEC\x95\x88" "b"), 44, "a?b"},
+        {u("ｱｲｳｴｵｶｷｸｹｺｻ"), 10, Cp932::fromUtf8Literal("ｱｲｳｴｵｶｷｸｹｺ")},   // half-width kana: one byte each
+        {u("ニュース🈑"), 44, Cp932::fromUtf8Literal("ニュース") + "?"}, // no CP932 form
+        {u("a\xEC\x95\x88"
+           "b"),
+         44, "a?b"},
         {u("旅\xE3\x80\x9C京都"), 44, Cp932::fromUtf8Literal("旅～京都")}, // the JIS wave dash
         {u("短い"), 44, Cp932::fromUtf8Literal("短い")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GuidePick::cp932Cut(c.text, c.limit), c.bytes) << c.text.toStdString();
-    const QByteArray title = GuidePick::rowFor(entryAt(1, 0, "クローズアップ現代＋「まちの図書館は変わるのか」"), 1).ti;
+    const QByteArray title =
+        GuidePick::rowFor(entryAt(1, 0, "クローズアップ現代＋「まちの図書館は変わるのか」"), 1).ti;
     EXPECT_LE(title.size(), 44);
     EXPECT_TRUE(Cp932::decode(title).has_value()); // never half a character
 }
@@ -246,7 +251,8 @@ TEST(GuidePick, FindsTheFreeRowAndTheRowThatHoldsTheProgramme) {
     for (int row = 1; row <= DataRows; ++row)
         put(row, "AM", "1", "00", "x");
     EXPECT_EQ(GuidePick::firstEmptyRow(monday), std::nullopt);
-    EXPECT_EQ(GuidePick::fullListMessage(2), u("月曜日のリストは一杯です。\n空いた行がないので、番組を追加できません。"));
+    EXPECT_EQ(GuidePick::fullListMessage(2),
+              u("月曜日のリストは一杯です。\n空いた行がないので、番組を追加できません。"));
 
     // The Special list: the same programme on another day is another row.
     ScheduleList special(SpecialList);

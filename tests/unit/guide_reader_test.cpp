@@ -23,7 +23,8 @@ qint64 utc(int y, int mo, int d, int h, int mi) {
 }
 
 QByteArray guideWith(const QByteArray& programmes) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv><channel id=\"a.jp\"><display-name>Ａ局</display-name></channel>" +
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv><channel "
+           "id=\"a.jp\"><display-name>Ａ局</display-name></channel>" +
            programmes + "</tv>\n";
 }
 
@@ -92,24 +93,32 @@ TEST(XmltvReader, RefusesBadInputWithItsMessage) {
     const Case cases[] = {
         {"empty", "", "XML ではありません"},
         {"text", "hello, world\n", "XML ではありません"},
-        {"html", "<!DOCTYPE html><html><body>404</body></html>", "XMLTV の番組表ではありません（最初の要素が <html> です）"},
+        {"html", "<!DOCTYPE html><html><body>404</body></html>",
+         "XMLTV の番組表ではありません（最初の要素が <html> です）"},
         {"truncated", week.left(week.size() / 2), "番組表が途中で切れています"},
         {"cut gzip", gz.left(gz.size() / 2), "gzip の圧縮データが途中で切れています"},
         {"broken gzip", broken, "gzip の圧縮データが壊れています"},
-        {"Shift_JIS bytes declared UTF-8", guideWith("<programme start=\"20270104190000\" channel=\"a.jp\"><title>\x94\xd4\x91\x67</title></programme>"),
+        {"Shift_JIS bytes declared UTF-8",
+         guideWith("<programme start=\"20270104190000\" "
+                   "channel=\"a.jp\"><title>\x94\xd4\x91\x67</title></programme>"),
          "文字コードの宣言と中身が合いません"},
-        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"X-NONE\"?><tv/>", "文字コードの宣言と中身が合いません"},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"X-NONE\"?><tv/>",
+         "文字コードの宣言と中身が合いません"},
         {"billion laughs",
-         "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><tv><channel id=\"a.jp\"><display-name>&c;</display-name></channel></tv>",
+         "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+         "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><tv><channel "
+         "id=\"a.jp\"><display-name>&c;</display-name></channel></tv>",
          "実体（ENTITY）を宣言した番組表は読みません"},
         {"external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]><tv>&x;</tv>",
          "実体（ENTITY）を宣言した番組表は読みません"},
         {"no programmes", guideWith({}), "番組表に番組がありません。"},
-        {"only unusable programmes", guideWith("<programme start=\"x\" channel=\"a.jp\"><title>A</title></programme>"),
+        {"only unusable programmes",
+         guideWith("<programme start=\"x\" channel=\"a.jp\"><title>A</title></programme>"),
          "番組表に番組がありません。（読み飛ばした番組: 開始時刻の誤り 1 件）"},
-        {"bad XML inside", guideWith("<programme start=\"20270104190000\" channel=\"a.jp\"><title>A</titel></programme>"),
+        {"bad XML inside",
+         guideWith("<programme start=\"20270104190000\" channel=\"a.jp\"><title>A</titel></programme>"),
          "番組表の XML に誤りがあります（2 行目"},
     };
     for (const Case& c : cases) {
@@ -127,20 +136,23 @@ TEST(XmltvReader, RefusesWhatIsLargerThanTheCapPackedOrUnpacked) {
     // A small gzip that unpacks beyond the cap is stopped at the cap.
     const QByteArray bomb = gzip(guideWith(QByteArray(8 * 1024 * 1024, ' ')));
     ASSERT_LT(bomb.size(), 64 * 1024);
-    EXPECT_EQ(Xmltv::readBytes(bomb, {nullptr, {}, 1024 * 1024}).error, u("番組表が大きすぎます（200 MB まで）。"));
+    EXPECT_EQ(Xmltv::readBytes(bomb, {nullptr, {}, 1024 * 1024}).error,
+              u("番組表が大きすぎます（200 MB まで）。"));
     TempDir dir;
     TempDir::writeBytes(dir.file(QStringLiteral("g.xml")), week);
     EXPECT_EQ(Xmltv::readFile(dir.file(QStringLiteral("g.xml")), {nullptr, {}, cap}).error,
               u("番組表が大きすぎます（200 MB まで）。"));
     EXPECT_TRUE(Xmltv::readFile(dir.file(QStringLiteral("none.xml"))).error.contains(u("を開けません")));
     EXPECT_EQ(Xmltv::readFile(dir.path()).error, dir.path() + u(" は番組表のファイルではありません。"));
-    EXPECT_EQ(Xmltv::readFile(QStringLiteral("/dev/zero")).error, u("/dev/zero は番組表のファイルではありません。"));
+    EXPECT_EQ(Xmltv::readFile(QStringLiteral("/dev/zero")).error,
+              u("/dev/zero は番組表のファイルではありません。"));
 }
 
 TEST(XmltvReader, LeavesOutProgrammesWithoutTitleStartOrChannelAndCountsThem) {
     const GuideResult r = Xmltv::readBytes(guideWith(
         "<programme start=\"20270104190000 +0900\" channel=\"a.jp\"><title>残る</title></programme>"
-        "<programme start=\"20270104200000 +0900\" channel=\"a.jp\"><title>  </title><desc>d</desc></programme>"
+        "<programme start=\"20270104200000 +0900\" channel=\"a.jp\"><title>  "
+        "</title><desc>d</desc></programme>"
         "<programme start=\"20270104200000 +0900\" channel=\"a.jp\"><desc>no title</desc></programme>"
         "<programme start=\"2027-01-04 20:00\" channel=\"a.jp\"><title>時刻</title></programme>"
         "<programme start=\"20270104200000 +0900\" channel=\"zz.jp\"><title>局なし</title></programme>"));
@@ -150,7 +162,8 @@ TEST(XmltvReader, LeavesOutProgrammesWithoutTitleStartOrChannelAndCountsThem) {
     EXPECT_EQ(r.guide.withoutTitle, 2);
     EXPECT_EQ(r.guide.badStart, 1);
     EXPECT_EQ(r.guide.unknownChannel, 1);
-    EXPECT_EQ(r.guide.skippedNote(), u("読み飛ばした番組: タイトルなし 2 件、開始時刻の誤り 1 件、定義のないチャンネル 1 件"));
+    EXPECT_EQ(r.guide.skippedNote(),
+              u("読み飛ばした番組: タイトルなし 2 件、開始時刻の誤り 1 件、定義のないチャンネル 1 件"));
 }
 
 TEST(XmltvReader, ReadsTimesWithTheirOwnOffsets) {

@@ -253,7 +253,8 @@ TEST(SettingsFileSize, ASaveThatWouldPassTheReadLimitIsRefused) {
     const QString path = dir.file(QStringLiteral("tivoket.INI"));
     const QByteArray head = "[A]\r\nk=1\r\n;";
     constexpr qsizetype spare = 20;
-    TempDir::writeBytes(path, head + QByteArray(AtomicFile::MaxFileBytes - head.size() - 2 - spare, 'x') + "\r\n");
+    TempDir::writeBytes(path,
+                        head + QByteArray(AtomicFile::MaxFileBytes - head.size() - 2 - spare, 'x') + "\r\n");
     SettingsFile settings(path);
 
     // Up to the limit itself the file is written and read.

@@ -26,10 +26,24 @@ TEST(IniEncoding, TheMarkNamesTheEncodingAndTheUnitsGiveTheBytesBack) {
     const Case cases[] = {
         {"no mark is CP932", "\x82\xA0[A]", Encoding::Cp932, true, {}, {}},
         {"a UTF-8 mark cut short is CP932", "\xEF\xBB", Encoding::Cp932, true, {}, {}},
-        {"UTF-16LE", QByteArray("\xFF\xFE" "A\0\x42\x30", 6), Encoding::Utf16Le, true, u"A\u3042", {}},
-        {"UTF-16BE with a lone byte at the end", QByteArray("\xFE\xFF\0Ax", 5), Encoding::Utf16Be, true, u"A", "x"},
+        {"UTF-16LE",
+         QByteArray("\xFF\xFE"
+                    "A\0\x42\x30",
+                    6),
+         Encoding::Utf16Le,
+         true,
+         u"A\u3042",
+         {}},
+        {"UTF-16BE with a lone byte at the end", QByteArray("\xFE\xFF\0Ax", 5), Encoding::Utf16Be, true, u"A",
+         "x"},
         {"UTF-8", "\xEF\xBB\xBF\xE3\x81\x82", Encoding::Utf8, true, u"\u3042", {}},
-        {"UTF-8 that is not", "\xEF\xBB\xBF" "a\xFF", Encoding::Utf8, false, u"a\uFFFD", {}},
+        {"UTF-8 that is not",
+         "\xEF\xBB\xBF"
+         "a\xFF",
+         Encoding::Utf8,
+         false,
+         u"a\uFFFD",
+         {}},
         {"UTF-32LE", QByteArray("\xFF\xFE\0\0", 4), Encoding::Other, false, {}, {}},
         {"UTF-32BE", QByteArray("\0\0\xFE\xFF", 4), Encoding::Other, false, {}, {}},
     };
@@ -55,7 +69,7 @@ TEST(IniEncoding, Cp932ToAndFromUnits) {
     EXPECT_EQ(IniEncoding::cp932Of(std::u16string(5000, u'a'), 1023), QByteArray(1023, 'a'));
 
     EXPECT_TRUE(IniEncoding::survivesCp932(u"ニュース"));
-    EXPECT_FALSE(IniEncoding::survivesCp932(u"\u00A5100")); // the yen sign's form is one way
+    EXPECT_FALSE(IniEncoding::survivesCp932(u"\u00A5100"));  // the yen sign's form is one way
     EXPECT_FALSE(IniEncoding::survivesCp932(u"\U0001F4FA")); // outside the BMP
     EXPECT_FALSE(IniEncoding::survivesCp932(std::u16string(1, char16_t(0xD800)))); // a lone surrogate
 }

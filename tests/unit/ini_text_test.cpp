@@ -186,8 +186,8 @@ TEST(ProfileUtf16, ReadsAsCp932AndKeepsWhatCp932CannotHold) {
     // A changed value is converted; the other lines keep their characters; new lines are UTF-16.
     QByteArray changed = file;
     IniText::applyAllTo(changed, {{"SUN", "1-ti", QByteArray("\x83\x68\x83\x89\x83\x7D")}, // ドラマ
-                                      {"SUN", "4-ti", "x"},
-                                      {"MAINFORM", "Top", "30"}});
+                                  {"SUN", "4-ti", "x"},
+                                  {"MAINFORM", "Top", "30"}});
     EXPECT_EQ(changed,
               utf16File(QStringLiteral("; 注記 \U0001F4FA\r\n[SUN]\r\n1-ti=ドラマ\r\n2-ti=映画\U0001F3AC\r\n"
                                        "3-ti=\u00A5100\r\n4-ti=x\r\n[OPTION]\r\nmin=5\r\n"

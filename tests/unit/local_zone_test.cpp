@@ -16,8 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -33,11 +33,12 @@ QByteArray zoneBytes(const char* zone) {
 // Whether a reading is the local time of `zone` (the three zones used lie hours apart).
 ::testing::AssertionResult inZone(const Clock::Reading& r, const char* zone) {
     const QDateTime there = QDateTime::fromSecsSinceEpoch(r.secsSinceEpoch, QTimeZone(zone));
-    if (r.date == there.date() && r.time.hour() == there.time().hour() && r.time.minute() == there.time().minute())
+    if (r.date == there.date() && r.time.hour() == there.time().hour() &&
+        r.time.minute() == there.time().minute())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << r.date.toString(Qt::ISODate).toStdString() << ' '
-                                         << r.time.toString().toStdString() << " is not the time in " << zone
-                                         << " (" << there.toString(Qt::ISODate).toStdString() << ')';
+    return ::testing::AssertionFailure()
+           << r.date.toString(Qt::ISODate).toStdString() << ' ' << r.time.toString().toStdString()
+           << " is not the time in " << zone << " (" << there.toString(Qt::ISODate).toStdString() << ')';
 }
 
 // A zone file changed later than it was read: the C library tells its files apart by their
@@ -45,7 +46,8 @@ QByteArray zoneBytes(const char* zone) {
 void writeLater(const QByteArray& path, const QByteArray& bytes) {
     static int later = 0;
     TempDir::writeBytes(QFile::decodeName(path), bytes);
-    const struct timespec times[2] = {{std::time(nullptr) + 10 * ++later, 0}, {std::time(nullptr) + 10 * later, 0}};
+    const struct timespec times[2] = {{std::time(nullptr) + 10 * ++later, 0},
+                                      {std::time(nullptr) + 10 * later, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
 }
 
@@ -89,8 +91,7 @@ void changeTheZoneFile(const std::function<void()>& settle) {
          },
          "Europe/Berlin"},
         {"the file the link leads to written anew in place",
-         [&] { writeLater(berlin, zoneBytes("America/St_Johns")); },
-         "America/St_Johns"},
+         [&] { writeLater(berlin, zoneBytes("America/St_Johns")); }, "America/St_Johns"},
         {"a file put in the link's place by a rename",
          [&] {
              writeLater(next, zoneBytes("Asia/Tokyo"));
@@ -163,7 +164,8 @@ TEST(LocalZone, AFileMountedOverTheNameCountsFromTheNextReading) {
     SystemClock::pinLocalZone(zoneFile);
     SystemClock clock;
     EXPECT_TRUE(inZone(clock.read(), "Asia/Tokyo"));
-    ASSERT_EQ(::mount(berlin.constData(), zoneFile.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(berlin.constData(), zoneFile.constData(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
     EXPECT_TRUE(inZone(clock.read(), "Europe/Berlin")) << "mounted over";
     ASSERT_EQ(::umount(zoneFile.constData()), 0);
     EXPECT_TRUE(inZone(clock.read(), "Asia/Tokyo")) << "the mount taken away";

@@ -48,7 +48,6 @@ TEST(ProfileWriteAll, MatchesWritingEachEntryInTurn) {
     EXPECT_EQ(file.read("C", "c"), QByteArray("4"));
 }
 
-
 TEST(ProfileFileOnDisk, FirstWriteCreatesTheFileAndMissingFolders) {
     TempDir dir;
     const QString path = dir.file(QStringLiteral("config/tivoket/t.INI"));

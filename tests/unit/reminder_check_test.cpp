@@ -11,12 +11,12 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <optional>
 #include <ctime>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
-#include <ostream>
 #include <utility>
 
 namespace Reminder {
@@ -294,7 +294,9 @@ TEST(SystemClockReading, TheSecondsAndTheLocalTimeAreOneInstant) {
 
 // The late reminder's rule by itself: which skipped seconds a check looks at.
 TEST(LateSeconds, TheFirstCheckOfARunLooksBackOverTheAdvanceALaterOneOverWhatItSkipped) {
-    const auto reading = [](const QDateTime& t) { return Clock::Reading{t.date(), t.time(), t.toSecsSinceEpoch()}; };
+    const auto reading = [](const QDateTime& t) {
+        return Clock::Reading{t.date(), t.time(), t.toSecsSinceEpoch()};
+    };
     // Seconds 0 and 1 of each minute from `from` to `to` (both local, inclusive).
     const auto minutes = [](const QDateTime& from, const QDateTime& to) {
         std::vector<qint64> out;
@@ -316,7 +318,8 @@ TEST(LateSeconds, TheFirstCheckOfARunLooksBackOverTheAdvanceALaterOneOverWhatItS
              v.push_back(tue(19, 50, 0).toSecsSinceEpoch());
              return v;
          }()},
-        {"start with an advance of 30", std::nullopt, tue(19, 30, 30), 30, minutes(tue(19, 1, 0), tue(19, 30, 0))},
+        {"start with an advance of 30", std::nullopt, tue(19, 30, 30), 30,
+         minutes(tue(19, 1, 0), tue(19, 30, 0))},
         {"start with an advance of 0: this minute only", std::nullopt, tue(20, 0, 30), 0,
          minutes(tue(20, 0, 0), tue(20, 0, 0))},
         {"start at second 0 with an advance of 0", std::nullopt, tue(20, 0, 0), 0, {}},
@@ -326,9 +329,14 @@ TEST(LateSeconds, TheFirstCheckOfARunLooksBackOverTheAdvanceALaterOneOverWhatItS
         {"set back", tue(19, 55, 1), tue(19, 55, 0), 10, {}},
         {"resumed: from the previous check on", tue(19, 44, 20), tue(19, 52, 30), 10,
          minutes(tue(19, 45, 0), tue(19, 52, 0))},
-        {"set forward far: the advance back", tue(10, 0, 0), tue(19, 55, 0), 10, minutes(tue(19, 46, 0), tue(19, 54, 0))},
-        {"a stall over a second 0", tue(19, 49, 59), tue(19, 50, 3), 10, minutes(tue(19, 50, 0), tue(19, 50, 0))},
-        {"a stall between second 0 and 1", tue(19, 50, 0), tue(19, 50, 2), 10,
+        {"set forward far: the advance back", tue(10, 0, 0), tue(19, 55, 0), 10,
+         minutes(tue(19, 46, 0), tue(19, 54, 0))},
+        {"a stall over a second 0", tue(19, 49, 59), tue(19, 50, 3), 10,
+         minutes(tue(19, 50, 0), tue(19, 50, 0))},
+        {"a stall between second 0 and 1",
+         tue(19, 50, 0),
+         tue(19, 50, 2),
+         10,
          {tue(19, 50, 1).toSecsSinceEpoch()}},
     };
     for (const auto& c : cases) {
@@ -406,19 +414,33 @@ const std::vector<StartCase>& startCases() {
         {"AtTheStartItIsRunning", Min10, eightPm(), tue(20, 0, 0), {}},
         {"RunningForAWhile", Min10, eightPm(), tue(20, 5, 0), {}},
         {"LongerAdvanceReachesFurther", "[OPTION]\r\nmin=30\r\n", eightPm(), tue(19, 45, 0), {{Tue, 1}}},
-        {"LongerAdvanceOnlyTheOneNotStarted", "[OPTION]\r\nmin=30\r\n", eightPm(), tue(20, 0, 30), {{Tue, 2}}},
+        {"LongerAdvanceOnlyTheOneNotStarted",
+         "[OPTION]\r\nmin=30\r\n",
+         eightPm(),
+         tue(20, 0, 30),
+         {{Tue, 2}}},
         {"AdvanceZeroWithinTheStartMinute", "[OPTION]\r\nmin=0\r\n", eightPm(), tue(20, 0, 40), {{Tue, 1}}},
         {"AdvanceZeroAMinuteLate", "[OPTION]\r\nmin=0\r\n", eightPm(), tue(20, 1, 0), {}},
         // Saturday 26 December 2026 before midnight: the Sunday list, not Saturday's.
-        {"BeforeMidnightTheNextDaysList", Min10, fiveAfterMidnight(), at(2026, 12, 26, 23, 58, 0), {{Sun, 1}}},
+        {"BeforeMidnightTheNextDaysList",
+         Min10,
+         fiveAfterMidnight(),
+         at(2026, 12, 26, 23, 58, 0),
+         {{Sun, 1}}},
         {"AfterMidnightTheSameRow", Min10, fiveAfterMidnight(), at(2026, 12, 27, 0, 4, 59), {{Sun, 1}}},
         {"AfterMidnightAtTheStartNothing", Min10, fiveAfterMidnight(), at(2026, 12, 27, 0, 5, 0), {}},
         // Thursday 31 December 2026: the Special row of the 1st.
         {"EndOfTheYear", Min10, fiveAfterMidnight(), at(2026, 12, 31, 23, 57, 30), {{SpecialList, 1}}},
         // Friday 30 April 2027: the Saturday list and the 1st; Sunday 30 May 2027: the 31st.
-        {"EndOfAThirtyDayMonth", Min10, fiveAfterMidnight(), at(2027, 4, 30, 23, 56, 0),
+        {"EndOfAThirtyDayMonth",
+         Min10,
+         fiveAfterMidnight(),
+         at(2027, 4, 30, 23, 56, 0),
          {{Sat, 1}, {SpecialList, 1}}},
-        {"ThirtiethOfAThirtyOneDayMonth", Min10, fiveAfterMidnight(), at(2027, 5, 30, 23, 56, 0),
+        {"ThirtiethOfAThirtyOneDayMonth",
+         Min10,
+         fiveAfterMidnight(),
+         at(2027, 5, 30, 23, 56, 0),
          {{SpecialList, 2}}},
         // Monday 28 February 2028 (a leap year): the 29th.
         {"EndOfALeapFebruary", Min10, fiveAfterMidnight(), at(2028, 2, 28, 23, 59, 0), {{SpecialList, 3}}},
@@ -448,23 +470,36 @@ TEST(SummerTime, EachProgrammeIsAnnouncedOnceTheAdvanceBeforeItStarts) {
         int minutes;     // how long the run lasts
         std::vector<std::string> expected;
     } cases[] = {
-        {"started 01:59:50 EST, a programme at 03:00 EDT", 1, {weekly(Sun, 1, "AM", "3", "00", "3:00")},
-         utc(3, 8, 6, 59, 50), 10, {announced(1, utc(3, 8, 6, 59))}},
-        {"started 01:59:50 EST, a programme at 03:05 EDT", 10, {weekly(Sun, 1, "AM", "3", "05", "3:05")},
-         utc(3, 8, 6, 59, 50), 20, {announced(1, utc(3, 8, 6, 59))}},
-        {"running through the change in spring", 10,
+        {"started 01:59:50 EST, a programme at 03:00 EDT",
+         1,
+         {weekly(Sun, 1, "AM", "3", "00", "3:00")},
+         utc(3, 8, 6, 59, 50),
+         10,
+         {announced(1, utc(3, 8, 6, 59))}},
+        {"started 01:59:50 EST, a programme at 03:05 EDT",
+         10,
+         {weekly(Sun, 1, "AM", "3", "05", "3:05")},
+         utc(3, 8, 6, 59, 50),
+         20,
+         {announced(1, utc(3, 8, 6, 59))}},
+        {"running through the change in spring",
+         10,
          {weekly(Sun, 1, "AM", "1", "55", "1:55"), weekly(Sun, 2, "AM", "3", "05", "3:05"),
           weekly(Sun, 3, "AM", "3", "10", "3:10"), weekly(Sun, 4, "AM", "3", "20", "3:20")},
-         utc(3, 8, 6, 40), 40,
-         {announced(1, utc(3, 8, 6, 45)), announced(2, utc(3, 8, 6, 55)), announced(3, utc(3, 8, 7, 0)), announced(4, utc(3, 8, 7, 10))}},
+         utc(3, 8, 6, 40),
+         40,
+         {announced(1, utc(3, 8, 6, 45)), announced(2, utc(3, 8, 6, 55)), announced(3, utc(3, 8, 7, 0)),
+          announced(4, utc(3, 8, 7, 10))}},
         // The hour from 01:00 comes twice: its programmes are announced in the first.
-        {"running through the change in autumn", 10,
+        {"running through the change in autumn",
+         10,
          {weekly(Sun, 1, "AM", "1", "05", "1:05"), weekly(Sun, 2, "AM", "1", "30", "1:30"),
           weekly(Sun, 3, "AM", "1", "55", "1:55"), weekly(Sun, 4, "AM", "2", "05", "2:05"),
           weekly(Sun, 5, "AM", "2", "15", "2:15")},
-         utc(11, 1, 4, 40), 160,
-         {announced(1, utc(11, 1, 4, 55)), announced(2, utc(11, 1, 5, 20)), announced(3, utc(11, 1, 5, 45)), announced(4, utc(11, 1, 6, 55)),
-          announced(5, utc(11, 1, 7, 5))}},
+         utc(11, 1, 4, 40),
+         160,
+         {announced(1, utc(11, 1, 4, 55)), announced(2, utc(11, 1, 5, 20)), announced(3, utc(11, 1, 5, 45)),
+          announced(4, utc(11, 1, 6, 55)), announced(5, utc(11, 1, 7, 5))}},
     };
     for (const auto& c : cases) {
         Schedule schedule;

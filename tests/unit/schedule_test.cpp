@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,7 +66,8 @@ TEST(ScheduleTypes, ListsHaveTheirKindsSectionsColumnsAndCaptions) {
             EXPECT_EQ(columnOf(l.kind, fields[static_cast<std::size_t>(c)]), c);
             EXPECT_STREQ(headerCaption(l.kind, c), l.captions[static_cast<std::size_t>(c)]);
             // The header cell's bytes, written out in the code, are the caption's own.
-            EXPECT_EQ(headerCaptionCp932(l.kind, c), Cp932::fromUtf8Literal(l.captions[static_cast<std::size_t>(c)]));
+            EXPECT_EQ(headerCaptionCp932(l.kind, c),
+                      Cp932::fromUtf8Literal(l.captions[static_cast<std::size_t>(c)]));
         }
     }
     EXPECT_EQ(columnOf(ListKind::Weekly, Field::da), std::nullopt);

@@ -150,8 +150,8 @@ struct FolderCase {
 
 TEST(SettingsFolderAccess, OnlyAFolderOfTheUserOrRootThatNobodyElseMayWriteIsUsed) {
     constexpr uid_t user = 1000;
-    constexpr gid_t ownGroup = 1000;   // the user's private group
-    constexpr gid_t staffGroup = 50;   // a group with other members
+    constexpr gid_t ownGroup = 1000; // the user's private group
+    constexpr gid_t staffGroup = 50; // a group with other members
     const FolderCase cases[] = {
         {"the user's own folder", S_IFDIR | 0755, user, ownGroup, true, own},
         {"the user's private folder", S_IFDIR | 0700, user, ownGroup, true, own},

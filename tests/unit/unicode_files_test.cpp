@@ -35,7 +35,8 @@ std::optional<QString> textOf(const QByteArray& bytes, QStringConverter::Encodin
                                                                    : QByteArray("\xFE\xFF");
     if (!bytes.startsWith(bom))
         return std::nullopt;
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(encoding,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder.decode(QByteArrayView(bytes).sliced(bom.size()));
     if (decoder.hasError() || fileOf(text, encoding) != bytes)
         return std::nullopt;
