@@ -39,7 +39,14 @@ e2e_shot main-restored
 # it back: one run of many under load lost the click that came before.
 e2e_wait_for 10 eval '[[ $(xdotool getwindowfocus 2>/dev/null) == "$main" ]]' || e2e_log "the restored main window has no focus"
 e2e_click_in "$main" 284 20
-options=$(e2e_wait_window "$OPTIONS" 10) || e2e_fail "no options dialog"
+# Under heavy load the first click right after the restore was lost, still (2 runs in many,
+# the focus already given); what is checked here is the minimised dialog's return, so a lost
+# first click is said in the log and the button is clicked once more.
+if ! options=$(e2e_wait_window "$OPTIONS" 5); then
+    e2e_log "no options dialog after the first click: clicked again"
+    e2e_click_in "$main" 284 20
+    options=$(e2e_wait_window "$OPTIONS" 10) || e2e_fail "no options dialog"
+fi
 minimise "$options" "the options dialog"
 e2e_click_in "$main" 284 20
 e2e_check "the options button brings the minimised options dialog back" e2e_wait_for 10 shown "$options" "$OPTIONS"
