@@ -3,6 +3,8 @@
 // that is refused, from a file of the runtime or temporary folder, removed once it is open.
 #include "guide/DownloadModule.h"
 
+#include "platform/DurableWrite.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -39,24 +41,12 @@ namespace {
 
 MakeDownload g_make = nullptr;
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Opens the module from fd (at path, for the loader); fd is closed. Sets *problem on failure.
 void* openFrom(int fd, const QByteArray& path, QString* problem) {
-    const size_t size = static_cast<size_t>(tivoketDownloadModuleEnd - tivoketDownloadModule);
+    const QByteArray module =
+        QByteArray::fromRawData(tivoketDownloadModule, tivoketDownloadModuleEnd - tivoketDownloadModule);
     void* handle = nullptr;
-    if (!writeAll(fd, tivoketDownloadModule, size))
+    if (!AtomicFile::writeFully(fd, module))
         *problem = QString::fromLocal8Bit(std::strerror(errno));
     else if (!(handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL)))
         *problem = QString::fromLocal8Bit(::dlerror());
