@@ -23,7 +23,8 @@ popup() {
 }
 
 # Another program's window, which had the keyboard before the program's main window.
-xmessage -name other -geometry 300x80+900+600 "another program" >/dev/null 2>&1 &
+# Its output is kept: once under a full parallel run it showed no window within 20 s.
+xmessage -name other -geometry 300x80+900+600 "another program" >"$E2E_WORK/xmessage.log" 2>&1 &
 e2e_own $!
 e2e_wait_for 20 e2e_has_window other || e2e_fail "no window of another program"
 

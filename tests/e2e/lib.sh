@@ -70,7 +70,7 @@ e2e_cleanup() {
     if [[ -n $E2E_WORK ]]; then
         if ((rc != 0 || E2E_FAILED)); then
             local log
-            for log in "$E2E_WORK"/xvfb.log "$E2E_WORK"/*/run-*.log; do
+            for log in "$E2E_WORK"/xvfb.log "$E2E_WORK"/xmessage.log "$E2E_WORK"/*/run-*.log; do
                 [[ -s $log ]] && { e2e_log "--- ${log#"$E2E_WORK"/}"; tail -n 20 "$log" >&2; }
             done
         fi
